@@ -1,0 +1,26 @@
+#include "app/frmMain.h"
+#include "platform/AppInfo.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char *argv[])
+{
+    // A Wayland client cannot watch the clipboard from the background: run on
+    // XWayland unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qgetenv("XDG_SESSION_TYPE") == "wayland" && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(AppInfo::title());
+    QApplication::setDesktopFileName(QStringLiteral("jotwell"));
+    // Hidden in the tray the program has no visible window, yet runs on.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    frmMain main;
+    QObject::connect(&main, &frmMain::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!main.Load())
+        return EXIT_SUCCESS;
+    return app.exec();
+}

@@ -1,0 +1,40 @@
+#include "AppInfo.h"
+
+#include "version.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+namespace AppInfo {
+
+QString title() { return QStringLiteral(JOTWELL_TITLE); }
+int versionMajor() { return JOTWELL_VERSION_MAJOR; }
+int versionMinor() { return JOTWELL_VERSION_MINOR; }
+int versionRevision() { return JOTWELL_VERSION_REVISION; }
+QString company() { return QStringLiteral(JOTWELL_COMPANY); }
+QString copyright() { return QStringLiteral(JOTWELL_COPYRIGHT); }
+QString description() { return QStringLiteral(JOTWELL_DESCRIPTION); }
+
+QString executableDir()
+{
+    QString dir = QCoreApplication::applicationDirPath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+QString executableName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+namespace {
+QPointer<QWidget> theMainWidget;
+}
+
+QWidget *mainWidget() { return theMainWidget.data(); }
+void setMainWidget(QWidget *w) { theMainWidget = w; }
+
+} // namespace AppInfo

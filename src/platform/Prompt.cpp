@@ -1,0 +1,125 @@
+#include "Prompt.h"
+
+#include "platform/AppInfo.h"
+#include "platform/HelpRequest.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace Prompt {
+
+namespace {
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtPrompter final : public Prompter {
+public:
+    Answer message(const Message &m) override
+    {
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        if (m.buttons == Buttons::YesNo)
+            buttons = QMessageBox::Yes | QMessageBox::No;
+        else if (m.buttons == Buttons::YesNoCancel)
+            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        // A lone carriage return is a line break in the program's texts.
+        QString text = m.text;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox box(toQt(m.icon), m.title, text, buttons, dialogParent());
+        box.setTextFormat(Qt::PlainText);
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        default: break;
+        }
+        // Closing a Yes/No/Cancel box with Esc or its close box means Cancel.
+        return m.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+
+    std::optional<QString> file(const FileRequest &r) override
+    {
+        QFileDialog dlg(dialogParent(), r.title, r.initialDir, r.filter);
+        dlg.setAcceptMode(r.kind == FileKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        // The program asks its own overwrite question.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!r.defaultSuffix.isEmpty())
+            dlg.setDefaultSuffix(r.defaultSuffix);
+        if (!r.fileName.isEmpty())
+            dlg.selectFile(r.fileName);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dlg.selectedFiles().constFirst();
+    }
+
+    std::optional<QFont> font(const QFont &initial) override
+    {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), QString(),
+                                             QFontDialog::DontUseNativeDialog);
+        if (!ok)
+            return std::nullopt;
+        return f;
+    }
+
+    bool print(PrintRequest &r) override
+    {
+        if (!r.printer)
+            return false;
+        QPrintDialog dlg(r.printer, dialogParent());
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, r.selectionAvailable);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (r.printSelection && r.selectionAvailable)
+            r.printer->setPrintRange(QPrinter::Selection);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        r.printSelection = r.printer->printRange() == QPrinter::Selection;
+        return true;
+    }
+
+    void help(int command, int context) override { HelpRequest::show(command, context); }
+};
+
+QtPrompter &realPrompter()
+{
+    static QtPrompter p;
+    return p;
+}
+
+Prompter *installed = nullptr;
+
+} // namespace
+
+Prompter &current() { return installed ? *installed : realPrompter(); }
+
+void install(Prompter *p) { installed = p; }
+
+Answer message(const QString &text, Icon icon, Buttons buttons)
+{
+    return current().message(Message{text, AppInfo::title(), icon, buttons});
+}
+
+QWidget *dialogParent()
+{
+    if (QWidget *w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget *w = QApplication::activeWindow())
+        return w;
+    return AppInfo::mainWidget();
+}
+
+} // namespace Prompt
