@@ -1,0 +1,110 @@
+#include "TestSupport.h"
+
+#include "app/frmMain.h"
+#include "core/Notepad.h"
+#include "documents/frmNotePad.h"
+#include "platform/ClipboardReader.h"
+#include "settings/ClipboardModule.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+void prepareEnvironment()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Lives for the whole test process.
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/jotwell-test-XXXXXX"));
+    const QString base = root.path();
+    for (const char *dir : {"home", "config", "runtime"})
+        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(dir));
+    QFile::setPermissions(base + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
+}
+
+QString settingsFile() { return ClipboardModule::storeFile(ClipboardModule::settingsApplicationName()); }
+QString recentFile() { return ClipboardModule::storeFile(QStringLiteral("Jotwell")); }
+
+void clearStore()
+{
+    QFile::remove(settingsFile());
+    QFile::remove(recentFile());
+}
+
+void writeSettings(const QMap<QString, QString> &values)
+{
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("Settings"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        s.setValue(it.key(), it.value());
+    s.endGroup();
+    s.sync();
+}
+
+QMap<QString, QString> storedSettings()
+{
+    QMap<QString, QString> out;
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("Settings"));
+    for (const QString &k : s.childKeys())
+        out.insert(k, s.value(k).toString());
+    return out;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace TestSupport
+
+AppFixture::AppFixture(bool load)
+{
+    Notepad::reset();
+    ClipboardModule::reset();
+    main = new frmMain;
+    if (load)
+        loaded = main->Load();
+    main->Timer1.stop();
+}
+
+AppFixture::~AppFixture()
+{
+    if (main) {
+        discardAll();
+        main->close();
+        delete main;
+    }
+    TestSupport::flushDeletes();
+    Notepad::reset();
+    ClipboardModule::reset();
+    QGuiApplication::clipboard()->clear();
+    TestSupport::clearStore();
+}
+
+frmNotePad *AppFixture::doc(int slot) const { return Notepad::window(slot); }
+
+frmNotePad *AppFixture::active() const { return main->ActiveDocument(); }
+
+void AppFixture::tick()
+{
+    main->Timer1_Timer();
+    main->Timer1.stop();
+}
+
+void AppFixture::setClipboard(const QString &text) { ClipboardReader::setText(text); }
+
+void AppFixture::discardAll()
+{
+    for (int i = 1; i <= Notepad::slotCount(); ++i)
+        if (Notepad::isInUse(i))
+            Notepad::docState(i).Modified = false;
+}
