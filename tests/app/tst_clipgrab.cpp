@@ -1,4 +1,264 @@
 #include "TestSupport.h"
-class tst_clipgrab : public QObject { Q_OBJECT };
+
+#include "app/frmMain.h"
+#include "core/Notepad.h"
+#include "documents/RichTextBox.h"
+#include "documents/frmNotePad.h"
+#include "settings/ClipboardModule.h"
+
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+namespace {
+QString textOf(frmNotePad *d) { return d ? d->RichTextBox1->text() : QStringLiteral("<no window>"); }
+
+void setMode(int mode) { AppSettings().ClipGrabMode = quint8(mode); }
+} // namespace
+
+class tst_clipgrab : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::clearStore();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void grabbingOffNeverReads()
+    {
+        AppFixture f;
+        f.setClipboard(QStringLiteral("abc"));
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QString());
+        QCOMPARE(f.main->LastClipText, QString());
+        // Switched on later, the text then on the clipboard is grabbed.
+        setMode(3);
+        f.tick();
+        QCOMPARE(textOf(f.doc(2)), QStringLiteral("abc."));
+    }
+
+    void separatorRule_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("mode 2 adds a blank") << 2 << "abc" << "abc ";
+        QTest::newRow("mode 2 keeps a final blank") << 2 << "abc " << "abc ";
+        QTest::newRow("mode 2 after a line break") << 2 << "abc\n" << "abc\n ";
+        QTest::newRow("mode 3 adds a full stop") << 3 << "abc" << "abc.";
+        QTest::newRow("mode 3 keeps a final full stop") << 3 << "abc." << "abc.";
+        QTest::newRow("mode 3 after a line break") << 3 << "abc\r\n" << "abc\n.";
+        QTest::newRow("mode 3 no-break space kept") << 3 << QString(QChar(0xA0)) << QString(QChar(0xA0)) + ".";
+    }
+
+    void separatorRule()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, clip);
+        QFETCH(QString, expected);
+        AppFixture f;
+        setMode(mode);
+        f.setClipboard(clip);
+        f.tick();
+        frmNotePad *target = mode == 3 ? f.doc(2) : f.doc(1);
+        QCOMPARE(textOf(target), expected);
+        QVERIFY(Notepad::docState(target->slot()).Modified);
+    }
+
+    void sameTextIsGrabbedOnce()
+    {
+        AppFixture f;
+        setMode(2);
+        f.setClipboard(QStringLiteral("A"));
+        f.tick();
+        f.tick();
+        f.setClipboard(QStringLiteral("A")); // copied again: same text
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("A "));
+        // A picture in between leaves the last text at A.
+        auto *image = new QMimeData;
+        image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        QGuiApplication::clipboard()->setMimeData(image);
+        f.tick();
+        f.setClipboard(QStringLiteral("A"));
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("A "));
+        f.setClipboard(QStringLiteral("B"));
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("A B "));
+    }
+
+    void passwordManagerCopyIsNeverGrabbed()
+    {
+        AppFixture f;
+        setMode(2);
+        auto *secret = new QMimeData;
+        secret->setText(QStringLiteral("hunter2"));
+        secret->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+        QGuiApplication::clipboard()->setMimeData(secret);
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QString());
+        QCOMPARE(f.main->LastClipText, QString());
+    }
+
+    void mode2ReplacesTheSelection()
+    {
+        AppFixture f;
+        setMode(2);
+        RichTextBox *e = f.doc(1)->RichTextBox1;
+        e->setPlainText(QStringLiteral("one two three"));
+        e->setSelection(4, 3);
+        f.setClipboard(QStringLiteral("2"));
+        f.tick();
+        QCOMPARE(e->text(), QStringLiteral("one 2  three"));
+        QCOMPARE(e->selStart(), 6);
+    }
+
+    void noDocumentOpenOpensOneInEitherMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("current document") << 2;
+        QTest::newRow("new document") << 3;
+    }
+
+    void noDocumentOpenOpensOneInEitherMode()
+    {
+        QFETCH(int, mode);
+        AppFixture f;
+        setMode(mode);
+        f.doc(1)->close();
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(0));
+        f.setClipboard(QStringLiteral("x"));
+        f.tick();
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:1"));
+        QCOMPARE(textOf(f.active()), mode == 3 ? QStringLiteral("x.") : QStringLiteral("x "));
+        QVERIFY(f.main->documentButtonsVisible());
+    }
+
+    void mode3AtTheLimitWarnsAndPastesIntoTheActiveDocument()
+    {
+        AppFixture f;
+        setMode(3);
+        AppSettings().MaxOpenFiles = 2;
+        f.setClipboard(QStringLiteral("first"));
+        f.tick();
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:2"));
+        f.script.expectMessage(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
+        f.setClipboard(QStringLiteral("second"));
+        f.tick();
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(textOf(f.doc(2)), QStringLiteral("first.second."));
+        VERIFY_PROMPTS(f);
+    }
+
+    void grabBringsTheHiddenWindowBack()
+    {
+        AppFixture f;
+        setMode(2);
+        f.main->showMaximized();
+        f.main->hide();
+        f.setClipboard(QStringLiteral("x"));
+        f.tick();
+        QVERIFY(f.main->isVisible());
+        QVERIFY(!f.main->isMaximized());
+    }
+
+    void autoSaveOfUntitledAsksAndCancelKeepsTheText()
+    {
+        AppFixture f;
+        setMode(2);
+        AppSettings().AutoSave = true;
+        f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), QString());
+        f.setClipboard(QStringLiteral("keep me"));
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("keep me "));
+        QVERIFY(Notepad::docState(1).Modified);
+        f.setClipboard(QStringLiteral("keep me"));
+        f.tick(); // not grabbed again, no second dialog
+        VERIFY_PROMPTS(f);
+    }
+
+    void autoSaveAndCloseWritesEachGrab()
+    {
+        QTemporaryDir dir;
+        AppFixture f;
+        setMode(3);
+        AppSettings().AutoSave = true;
+        AppSettings().AutoClose = true;
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        const QString b = dir.filePath(QStringLiteral("b.txt"));
+        f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), a);
+        f.setClipboard(QStringLiteral("alpha"));
+        f.tick();
+        f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), b);
+        f.setClipboard(QStringLiteral("beta"));
+        f.tick();
+        VERIFY_PROMPTS(f);
+        QFile fa(a), fb(b);
+        QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        QCOMPARE(fa.readAll(), QByteArray("alpha."));
+        QCOMPARE(fb.readAll(), QByteArray("beta."));
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(1)); // only Untitled:1 stays
+    }
+
+    void closeAllClosesAllButTheCancelled()
+    {
+        AppFixture f;
+        Notepad::NewDocument();
+        Notepad::NewDocument();
+        f.doc(2)->RichTextBox1->setPlainText(QStringLiteral("changed"));
+        f.main->CloseAllPending = true;
+        f.script.expectMessage(QStringLiteral("Save the changes to Untitled:2 ?"), Prompt::Icon::Warning,
+                               Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
+        f.tick();
+        QVERIFY(!f.main->CloseAllPending);
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QVERIFY(Notepad::isInUse(2));
+        QVERIFY(!Notepad::isInUse(1) && !Notepad::isInUse(3));
+        VERIFY_PROMPTS(f);
+    }
+
+    void saveAllSavesModifiedAndAsksForUntitled()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("named.txt"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen.txt"));
+        AppFixture f;
+        AppSettings().AutoClose = true;
+        Notepad::NewDocument();
+        Notepad::NewDocument();
+        f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("untitled text"));
+        f.doc(2)->setCaption(path);
+        f.doc(2)->RichTextBox1->setPlainText(QStringLiteral("named text"));
+        f.main->SaveAllPending = true;
+        f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), chosen);
+        f.tick();
+        VERIFY_PROMPTS(f);
+        QVERIFY(!f.main->SaveAllPending);
+        QVERIFY(QFile::exists(path) && QFile::exists(chosen));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Untitled:1"))));
+        // Saved ones closed; the unmodified third stays.
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QVERIFY(Notepad::isInUse(3));
+    }
+
+    void hugeClipboardIsGrabbed()
+    {
+        AppFixture f;
+        setMode(2);
+        // Tens of megabytes of ordinary lines.
+        const QString line = QString(79, QLatin1Char('x')) + QLatin1Char('\n');
+        const QString big = line.repeated(20 * 1024 * 1024 / line.size());
+        f.setClipboard(big);
+        f.tick();
+        QCOMPARE(f.doc(1)->RichTextBox1->length(), big.size() + 1);
+        QCOMPARE(f.main->LastClipText.size(), big.size());
+    }
+};
+
 JOTWELL_TEST_MAIN(tst_clipgrab)
 #include "tst_clipgrab.moc"

@@ -3,6 +3,7 @@
 #include "ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMap>
 #include <QString>
 #include <QtTest>
