@@ -250,7 +250,6 @@ void frmMain::buildTray()
         return;
     trayIcon = new QSystemTrayIcon(windowIcon(), this);
     trayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    trayTip = AppInfo::title();
     trayIcon->setToolTip(trayTip);
     trayIcon->setContextMenu(mnuSystray);
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
@@ -296,6 +295,7 @@ bool frmMain::Load()
     else if (settings.MainWindowState == StateMinimized)
         showMinimized();
 
+    trayTip = AppInfo::title();
     buildTray();
     showClipGrabState();
 
@@ -426,9 +426,10 @@ void frmMain::showClipGrabState()
 void frmMain::refreshStatus()
 {
     const QString tip = AppInfo::title() + QStringLiteral(" - ") + grabModeName();
-    if (trayIcon && tip != trayTip) {
+    if (tip != trayTip) {
         trayTip = tip;
-        trayIcon->setToolTip(tip);
+        if (trayIcon)
+            trayIcon->setToolTip(tip);
     }
     setTrayGrabCaption();
     setStatusGrabMode();

@@ -59,6 +59,8 @@ public:
     void setStatusGrabMode();
 
     QString grabModeName() const;
+    // The tray icon's tip, kept also when there is no tray.
+    QString trayToolTip() const { return trayTip; }
     bool trayAvailable() const;
 
     QTimer Timer1;
