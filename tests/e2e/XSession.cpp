@@ -1,0 +1,101 @@
+#include "XSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <unistd.h>
+
+XSession::XSession() = default;
+
+XSession::~XSession() { stop(); }
+
+bool XSession::start(QString *why)
+{
+    for (const char *tool : {"Xvfb", "openbox", "trayer", "xdotool", "xclip"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) {
+            *why = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            return false;
+        }
+    }
+    // A display number nobody uses.
+    int number = 90 + int(getpid() % 400);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        ++number;
+    displayName = QStringLiteral(":%1").arg(number);
+    QProcess *x = spawn(QStringLiteral("Xvfb"), {displayName, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+        if (t.elapsed() > 10000 || x->state() == QProcess::NotRunning) {
+            *why = QStringLiteral("Xvfb did not start on %1").arg(displayName);
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    qputenv("DISPLAY", displayName.toLatin1());
+    spawn(QStringLiteral("openbox"), {});
+    spawn(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                     QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                     QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
+                                     QStringLiteral("24")});
+    // Give the window manager and the tray host a moment to claim their selections.
+    t.restart();
+    while (t.elapsed() < 5000) {
+        const QByteArray owner = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
+        if (!owner.trimmed().isEmpty())
+            break;
+        QThread::msleep(50);
+    }
+    QThread::msleep(300);
+    return true;
+}
+
+void XSession::stop()
+{
+    // Newest first: the tray host and window manager before the server.
+    for (auto it = helpers.rbegin(); it != helpers.rend(); ++it) {
+        QProcess *p = it->get();
+        if (p->state() != QProcess::NotRunning) {
+            ::kill(pid_t(p->processId()), SIGTERM);
+            if (!p->waitForFinished(3000)) {
+                ::kill(pid_t(p->processId()), SIGKILL);
+                p->waitForFinished(3000);
+            }
+        }
+    }
+    helpers.clear();
+}
+
+QProcess *XSession::spawn(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    if (!env.isEmpty())
+        p->setProcessEnvironment(env);
+    p->start(program, args);
+    p->waitForStarted(5000);
+    helpers.push_back(std::move(p));
+    return helpers.back().get();
+}
+
+QByteArray XSession::run(const QString &program, const QStringList &args, int timeoutMs, const QByteArray &input,
+                         int *exitCode)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+        return QByteArray();
+    if (!input.isNull())
+        p.write(input);
+    p.closeWriteChannel();
+    // A daemonizing tool (xclip) keeps stdout open in its child: do not wait for EOF.
+    p.waitForFinished(timeoutMs);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput();
+}

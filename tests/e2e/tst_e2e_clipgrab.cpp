@@ -1,0 +1,92 @@
+// Real X: another program copies, Jotwell grabs.
+#include "TestSupport.h"
+#include "XSession.h"
+
+#include "app/frmMain.h"
+#include "core/Notepad.h"
+#include "core/RecentFiles.h"
+#include "platform/ClipboardReader.h"
+#include "documents/RichTextBox.h"
+#include "documents/frmNotePad.h"
+#include "settings/ClipboardModule.h"
+
+#include <QSystemTrayIcon>
+
+namespace {
+XSession *session = nullptr;
+QString noX;
+
+QString textOf(frmNotePad *d) { return d ? d->RichTextBox1->text() : QStringLiteral("<no window>"); }
+
+void xclip(const QString &text)
+{
+    XSession::run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
+                  5000, text.toUtf8());
+}
+} // namespace
+
+class tst_e2e_clipgrab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!noX.isEmpty())
+            QSKIP(qPrintable(noX));
+        TestSupport::clearStore();
+    }
+
+    void grabsWhatAnotherProgramCopies()
+    {
+        AppFixture f;
+        QVERIFY(f.main->trayIcon && f.main->trayIcon->isVisible());
+        AppSettings().ClipGrabMode = 2;
+        f.main->Timer1.start(100);
+
+        xclip(QStringLiteral("alpha"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("alpha "), 5000);
+        QCOMPARE(f.main->trayIcon->toolTip(), QStringLiteral("Jotwell - Paste Current Document"));
+
+        // The same text copied again is not grabbed twice.
+        xclip(QStringLiteral("alpha"));
+        QTest::qWait(800);
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("alpha "));
+
+        AppSettings().ClipGrabMode = 3;
+        xclip(QStringLiteral("beta"));
+        QTRY_COMPARE_WITH_TIMEOUT(Notepad::state().OpenDocCount, qint16(2), 5000);
+        QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:2"));
+        QCOMPARE(textOf(f.doc(2)), QStringLiteral("beta."));
+
+        // A picture, and a password manager's copy, are never grabbed.
+        session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("image")});
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard->text().isEmpty() && f.main->clipboard->generation() > 0, 5000);
+        QTest::qWait(800);
+        session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("secret"), QStringLiteral("hunter2")});
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard->isSecret(), 5000);
+        QTest::qWait(800);
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("alpha "));
+        QCOMPARE(textOf(f.doc(2)), QStringLiteral("beta."));
+        QCOMPARE(f.main->LastClipText, QStringLiteral("beta"));
+        VERIFY_PROMPTS(f);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    XSession x;
+    session = &x;
+    if (x.start(&noX))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    TestSupport::prepareEnvironment();
+    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication::setQuitOnLastWindowClosed(false);
+    tst_e2e_clipgrab tc;
+    const int rc = QTest::qExec(&tc, argc, argv);
+    x.stop();
+    return rc;
+}
+
+#include "tst_e2e_clipgrab.moc"

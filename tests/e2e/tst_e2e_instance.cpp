@@ -1,0 +1,118 @@
+// Two real processes: only one copy runs; a killed copy does not block the next.
+#include "TestSupport.h"
+#include "XSession.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+namespace {
+XSession *session = nullptr;
+QString noX;
+
+QStringList windowsOf(qint64 pid)
+{
+    const QByteArray out = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                      QStringLiteral("--pid"), QString::number(pid),
+                                                                      QStringLiteral("--name"), QStringLiteral("^Jotwell$")});
+    return QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool waitForWindow(qint64 pid, QString *window)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        const QStringList w = windowsOf(pid);
+        if (!w.isEmpty()) {
+            *window = w.first();
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+} // namespace
+
+class tst_e2e_instance : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir root;
+    QProcessEnvironment env;
+
+    QProcess *startCopy()
+    {
+        QProcess *p = session->spawn(QStringLiteral(JOTWELL_EXE), {}, env);
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!noX.isEmpty())
+            QSKIP(qPrintable(noX));
+        QVERIFY(root.isValid());
+        for (const char *d : {"home", "config", "runtime"})
+            QVERIFY(QDir().mkpath(root.filePath(QLatin1String(d))));
+        QFile::setPermissions(root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", root.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        env.insert("DISPLAY", session->display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    }
+
+    void secondCopyIsRefusedAndKilledCopyDoesNotBlock()
+    {
+        QProcess *first = startCopy();
+        QString mainWindow;
+        QVERIFY2(waitForWindow(first->processId(), &mainWindow), "the first copy shows no window");
+
+        QProcess *second = startCopy();
+        QString box;
+        QVERIFY2(waitForWindow(second->processId(), &box), "the second copy shows no refusal");
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        // Real key presses (XTEST): programs ignore sent events.
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(second->waitForFinished(10000), "the refused copy did not end after OK");
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(windowsOf(first->processId()).contains(mainWindow));
+        // Neither copy changed a setting: the store was never written.
+        QVERIFY(!QFile::exists(root.filePath("config/jotwell/jotwell.ini")));
+
+        ::kill(pid_t(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(5000));
+
+        QProcess *third = startCopy();
+        QString thirdWindow;
+        QVERIFY2(waitForWindow(third->processId(), &thirdWindow), "a copy after a killed one did not start");
+        QTest::qWait(1000);
+        QCOMPARE(third->state(), QProcess::Running);
+        QFile lock(root.filePath("runtime/jotwell.lock"));
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readLine().trimmed().toLongLong(), third->processId());
+        ::kill(pid_t(third->processId()), SIGTERM);
+        third->waitForFinished(5000);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    XSession x;
+    session = &x;
+    x.start(&noX);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestSupport::prepareEnvironment();
+    QApplication app(argc, argv);
+    tst_e2e_instance tc;
+    const int rc = QTest::qExec(&tc, argc, argv);
+    x.stop();
+    return rc;
+}
+
+#include "tst_e2e_instance.moc"
