@@ -1,0 +1,80 @@
+// Cost of one clip-grab tick with 16 empty documents and with 16 documents
+// of 10 MB each: the tick must not grow with the size of the documents.
+#include "app/frmMain.h"
+#include "core/Notepad.h"
+#include "documents/RichTextBox.h"
+#include "documents/frmNotePad.h"
+#include "platform/Prompt.h"
+#include "settings/ClipboardModule.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+class SilentPrompter : public Prompt::Prompter {
+public:
+    Prompt::Answer message(const Prompt::Message &) override { return Prompt::Answer::No; }
+    std::optional<QString> file(const Prompt::FileRequest &) override { return std::nullopt; }
+    std::optional<QFont> font(const QFont &) override { return std::nullopt; }
+    bool print(Prompt::PrintRequest &) override { return false; }
+    void help(int, int) override {}
+};
+
+std::unique_ptr<frmMain> openDocuments(qint64 bytesEach)
+{
+    Notepad::reset();
+    ClipboardModule::reset();
+    auto main = std::make_unique<frmMain>();
+    main->Load();
+    main->Timer1.stop();
+    AppSettings().MaxOpenFiles = 16;
+    AppSettings().ClipGrabMode = 2; // grabbing on: the tick looks at the clipboard
+    const QString line = QString(79, QLatin1Char('x')) + QLatin1Char('\n');
+    const QString text = bytesEach ? line.repeated(int(bytesEach / line.size())) : QString();
+    for (int i = 2; i <= 16; ++i)
+        Notepad::NewDocument();
+    for (int i = 1; i <= 16; ++i)
+        Notepad::window(i)->RichTextBox1->setPlainText(text);
+    QGuiApplication::clipboard()->setText(QStringLiteral("already grabbed"));
+    main->Timer1_Timer(); // grabs it once; later ticks find nothing new
+    main->Timer1.stop();
+    return main;
+}
+
+void tick(benchmark::State &state)
+{
+    auto main = openDocuments(state.range(0));
+    for (auto _ : state) {
+        main->Timer1_Timer();
+    }
+    main->Timer1.stop();
+    state.counters["documents"] = 16;
+    state.counters["MB_each"] = double(state.range(0)) / (1024 * 1024);
+    for (int i = 1; i <= 16; ++i)
+        Notepad::docState(i).Modified = false;
+    main->close();
+}
+
+} // namespace
+
+BENCHMARK(tick)->Arg(0)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QApplication app(argc, argv);
+    SilentPrompter prompts;
+    Prompt::install(&prompts);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::puts("Limit: the 10 MB row may cost at most 20% more than the empty row.");
+    return 0;
+}
