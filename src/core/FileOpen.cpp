@@ -10,7 +10,9 @@
 #include "platform/Prompt.h"
 #include "settings/ClipboardModule.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,23 +37,34 @@ QString resolveLink(const QString &path)
     return target.isEmpty() ? info.symLinkTarget() : target;
 }
 
+// The common dialog as every file question configures it.
+std::optional<QString> askFile(Prompt::FileKind kind, const QString &title, int helpContext,
+                               const QString &initialDir, const QString &fileName = QString())
+{
+    Prompt::FileRequest r;
+    r.kind = kind;
+    r.title = title;
+    r.fileName = fileName;
+    r.initialDir = initialDir;
+    r.filter = fileFilter();
+    r.defaultSuffix = QStringLiteral("txt");
+    r.helpContext = helpContext;
+    std::optional<QString> chosen = Prompt::current().file(r);
+    if (chosen && chosen->isEmpty())
+        chosen.reset();
+    return chosen;
+}
+
 } // namespace
 
 QString fileFilter() { return QStringLiteral("Text Files (*.txt)"); }
 
 void OpenFileCommand()
 {
-    const QString dir = AppSettings().DefaultSaveDir;
-    lastInitialDir() = dir;
-    Prompt::FileRequest r;
-    r.kind = Prompt::FileKind::Open;
-    r.title = QStringLiteral("Open Text File");
-    r.initialDir = dir;
-    r.filter = fileFilter();
-    r.defaultSuffix = QStringLiteral("txt");
-    r.helpContext = 70;
-    const std::optional<QString> chosen = Prompt::current().file(r);
-    if (!chosen || chosen->isEmpty())
+    lastInitialDir() = AppSettings().DefaultSaveDir;
+    const std::optional<QString> chosen =
+        askFile(Prompt::FileKind::Open, QStringLiteral("Open Text File"), 70, lastInitialDir());
+    if (!chosen)
         return;
     const QString name = *chosen;
     if (Notepad::IsFileOpen(name)) {
@@ -74,16 +87,9 @@ QString AskSaveFileName(const QString &suggestion)
     const QString dir = AppSettings().DefaultSaveDir;
     if (!dir.isEmpty())
         lastInitialDir() = dir;
-    Prompt::FileRequest r;
-    r.kind = Prompt::FileKind::Save;
-    r.title = QStringLiteral("Save Text File");
-    r.fileName = suggestion;
-    r.initialDir = lastInitialDir();
-    r.filter = fileFilter();
-    r.defaultSuffix = QStringLiteral("txt");
-    r.helpContext = 72;
-    const std::optional<QString> chosen = Prompt::current().file(r);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen =
+        askFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), 72, lastInitialDir(), suggestion);
+    if (!chosen)
         return QString();
     const QString name = *chosen;
     if (Notepad::IsFileOpen(name)) {
@@ -97,6 +103,22 @@ QString AskSaveFileName(const QString &suggestion)
             return QString();
     }
     return name;
+}
+
+QString AskInsertFileName()
+{
+    lastInitialDir() = AppSettings().DefaultSaveDir;
+    return askFile(Prompt::FileKind::Open, QStringLiteral("Insert Text File"), 71, lastInitialDir()).value_or(QString());
+}
+
+QString dateTimeText(const QDateTime &when)
+{
+    const QLocale locale;
+    // The long time format without the time zone name.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    timeFormat = timeFormat.trimmed();
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(when.time(), timeFormat);
 }
 
 bool FileExists(const QString &path)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 // File dialogs, file existence and names, and saving with a backup.
 namespace FileOpen {
 
@@ -23,6 +25,11 @@ QString BackupNameOf(const QString &path, int backupMode, const QString &backupD
 // On success the window takes path as caption and is no longer modified.
 // A failed write is reported and leaves the file on disk as it was.
 bool BackupFile(const QString &path, int slot);
+
+// The Open dialog of Insert File; empty when cancelled.
+QString AskInsertFileName();
+// Date and time as Insert Date/Time writes them: the locale's short date and long time.
+QString dateTimeText(const QDateTime &when);
 
 // The common dialog's fixed settings.
 QString fileFilter();

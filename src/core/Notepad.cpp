@@ -107,8 +107,10 @@ bool OpenFileInNewWindow(const QString &path)
     bool readable = true;
     {
         BusyCursor busy;
-        // A name that does not exist yet opens as an empty document of that name.
-        if (QFileInfo(path).exists())
+        // A name that does not exist yet opens as an empty document of that name;
+        // a link to nothing is a file that is gone.
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
             readable = TextFile::read(path, &text, &format, &error);
     }
     if (!readable) {

@@ -126,18 +126,59 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
     return true;
 }
 
-bool write(const QString &path, const QString &text, const TextFormat &format, QString *error)
+namespace {
+
+// Writes everything; a short write is retried so that the failure's reason is known.
+bool writeAll(QFileDevice &f, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    // Where no temporary file can be made beside it, write the file in place.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly)) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// In place, for a folder that takes no new files. Not atomic: on failure the
+// old content is written back.
+bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) {
         if (error)
             *error = f.errorString();
         return false;
     }
+    const QByteArray old = f.readAll();
+    if (f.seek(0) && f.resize(0) && writeAll(f, bytes) && f.flush())
+        return true;
+    if (error)
+        *error = f.errorString();
+    f.seek(0);
+    f.resize(0);
+    f.write(old);
+    f.flush();
+    return false;
+}
+
+} // namespace
+
+bool write(const QString &path, const QString &text, const TextFormat &format, QString *error)
+{
     const QByteArray bytes = encode(text, format);
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
+    QSaveFile f(path);
+    f.setDirectWriteFallback(true);
+    // Unbuffered, so that a failing write reports the system's reason.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (QFileInfo(path).isFile())
+            return writeInPlace(path, bytes, error);
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (!writeAll(f, bytes) || !f.commit()) {
         if (error)
             *error = f.errorString();
         f.cancelWriting();

@@ -10,6 +10,7 @@
 #include "settings/ClipboardModule.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
@@ -169,6 +170,8 @@ void frmNotePad::connectCommands()
     for (int i = 1; i <= 4; ++i)
         connect(mnuRecentFile[i], &QAction::triggered, this, [this, i] { mnuRecentFile_Click(i); });
     connect(mnuOptions, &QMenu::aboutToShow, this, &frmNotePad::mnuOptions_Click);
+    connect(mnuInsertDateTime, &QAction::triggered, this, &frmNotePad::mnuInsertDateTime_Click);
+    connect(mnuInsertFile, &QAction::triggered, this, &frmNotePad::mnuInsertFile_Click);
 }
 
 void frmNotePad::Load()
@@ -403,6 +406,24 @@ void frmNotePad::mnuRecentFile_Click(int index)
         RecentFiles::MoveRecentFileToTop(index);
     }
     RecentFiles::RefreshRecentMenus();
+}
+
+void frmNotePad::mnuInsertDateTime_Click()
+{
+    RichTextBox1->setSelText(FileOpen::dateTimeText(QDateTime::currentDateTime()));
+}
+
+void frmNotePad::mnuInsertFile_Click()
+{
+    const QString name = FileOpen::AskInsertFileName();
+    if (name.isEmpty())
+        return;
+    QString text;
+    TextFormat format;
+    QString error;
+    // A file that cannot be read inserts nothing.
+    if (TextFile::read(name, &text, &format, &error))
+        RichTextBox1->setSelText(text);
 }
 
 void frmNotePad::mnuFilePrint_Click()

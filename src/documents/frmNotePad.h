@@ -117,6 +117,8 @@ private:
     void mnuFileExit_Click();
     void mnuRecentFile_Click(int index);
     void mnuOptions_Click();
+    void mnuInsertDateTime_Click();
+    void mnuInsertFile_Click();
 
     bool loaded = false;
 };
