@@ -130,7 +130,11 @@ void resetSearch() { searchState() = SearchState{}; }
 
 void NoteReplacement(int start, int insertedLength)
 {
+    // The search after a replacement continues from it, even when an option
+    // changed meanwhile: a fresh search would find the replacement itself.
     SearchState &st = searchState();
+    st.FindPos = start;
+    st.FindFromStart = false;
     st.InsertedStart = start;
     st.InsertedEnd = start + insertedLength;
 }

@@ -45,8 +45,8 @@ bool FindNextMatch(RichTextBox *target);
 // The same on a document whose selection the caller keeps.
 bool FindNextMatch(const QTextDocument *doc, TextSelection &sel);
 
-// Records a replacement just made at start, length insertedLength, so that
-// the next continuing search steps over it.
+// Records a replacement just made at start, insertedLength characters put in:
+// the next search continues from it and steps over the inserted text.
 void NoteReplacement(int start, int insertedLength);
 
 // Replaces every match from the caret to the end (down) or the beginning (up)
