@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTimer>
 
 namespace {
 
@@ -47,14 +46,6 @@ QMenu *addMenu(QWidget *owner, const char *name, const QString &caption)
     m->setObjectName(QLatin1String(name));
     m->menuAction()->setObjectName(QLatin1String(name));
     return m;
-}
-
-// Dialogs are centred over the main window.
-QWidget *dialogOwner(QWidget *fallback)
-{
-    if (frmMain *m = MainForm())
-        return m;
-    return fallback;
 }
 
 } // namespace
@@ -429,7 +420,9 @@ void frmNotePad::mnuFilePrint_Click()
 void frmNotePad::mnuSearchFind_Click()
 {
     Notepad::SearchState &st = Notepad::searchState();
-    frmFind dlg(dialogOwner(this));
+    // Centred over the main window.
+    frmMain *m = MainForm();
+    frmFind dlg(m ? static_cast<QWidget *>(m) : this);
     const QString selected = RichTextBox1->selText();
     dlg.Text1->setText(selected.isEmpty() ? st.FindText : selected);
     st.FindFromStart = true;
@@ -659,7 +652,8 @@ void frmNotePad::mnuSearchReplace_Click()
 {
     Notepad::SearchState &st = Notepad::searchState();
     QPointer<frmNotePad> self(this);
-    frmFindReplace dlg(dialogOwner(this));
+    frmMain *m = MainForm();
+    frmFindReplace dlg(m ? static_cast<QWidget *>(m) : this);
     const QString selected = RichTextBox1->selText();
     dlg.Text1->setText(selected.isEmpty() ? st.FindText : selected);
     dlg.Text2->setText(st.ReplaceText);
