@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "core/FileOpen.h"
+#include "core/Search.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmNotePad.h"
 #include "core/TextFile.h"
@@ -21,7 +22,11 @@ State &state()
     return s;
 }
 
-void reset() { state() = State{}; }
+void reset()
+{
+    state() = State{};
+    resetSearch();
+}
 
 int slotCount() { return state().DocStates.size() - 1; }
 

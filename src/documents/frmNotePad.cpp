@@ -4,13 +4,19 @@
 #include "core/FileOpen.h"
 #include "core/Notepad.h"
 #include "core/RecentFiles.h"
+#include "core/Search.h"
+#include "core/ViewToggles.h"
+#include "dialogs/frmFind.h"
+#include "dialogs/frmFindReplace.h"
 #include "documents/RichTextBox.h"
 #include "platform/ClipboardReader.h"
 #include "platform/Prompt.h"
 #include "settings/ClipboardModule.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QStatusBar>
@@ -60,6 +66,7 @@ frmNotePad::frmNotePad(QWidget *parent)
             a->setShortcuts({});
     buildMenus();
     connectCommands();
+    connectEditCommands();
 }
 
 frmNotePad::~frmNotePad() = default;
@@ -433,7 +440,19 @@ void frmNotePad::mnuFilePrint_Click()
 
 void frmNotePad::mnuSearchFind_Click()
 {
-    // The Find dialog arrives with the search support.
+    Notepad::SearchState &st = Notepad::searchState();
+    // Centred over the main window.
+    frmMain *m = MainForm();
+    frmFind dlg(m ? static_cast<QWidget *>(m) : this);
+    const QString selected = RichTextBox1->selText();
+    dlg.Text1->setText(selected.isEmpty() ? st.FindText : selected);
+    st.FindFromStart = true;
+    // The boxes are only ever checked here, never cleared.
+    if (st.FindMatchCase != 0)
+        dlg.chkCase->setChecked(true);
+    if (st.FindWholeWord != 0)
+        dlg.chkWord->setChecked(true);
+    dlg.exec();
 }
 
 void frmNotePad::mnuOptions_Click()
@@ -447,3 +466,304 @@ void frmNotePad::mnuOptions_Click()
     mnuOptionsClipGrab->setText(grabOff ? QStringLiteral("Clip Grab &Disabled") : QStringLiteral("Clip Grab &Enabled"));
     mnuOptionsClipGrab->setChecked(!grabOff);
 }
+
+// ---- Edit, Search, Options, Window and Help commands; the editor's events ----
+
+namespace {
+
+// Visible document windows that are not minimized, the active one first.
+QList<QMdiSubWindow *> tiledWindows(QMdiArea *area)
+{
+    QList<QMdiSubWindow *> out;
+    const QList<QMdiSubWindow *> list = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized())
+            out.append(*it);
+    return out;
+}
+
+QList<QMdiSubWindow *> minimizedWindows(QMdiArea *area)
+{
+    QList<QMdiSubWindow *> out;
+    for (QMdiSubWindow *w : area->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && w->isMinimized())
+            out.append(w);
+    return out;
+}
+
+// Lines minimized windows up along the bottom, left to right, row above row;
+// returns the height their rows take.
+int arrangeIcons(QMdiArea *area)
+{
+    const QRect r = area->viewport()->rect();
+    int x = 0;
+    int bottom = r.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow *w : minimizedWindows(area)) {
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > r.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = qMax(rowHeight, size.height());
+        w->move(x, bottom - size.height());
+        x += size.width();
+    }
+    return r.bottom() + 1 - bottom + rowHeight;
+}
+
+// Stacks the windows top to bottom (horizontal) or side by side (vertical),
+// sharing the room the minimized windows leave.
+void tile(QMdiArea *area, bool horizontal)
+{
+    const QList<QMdiSubWindow *> windows = tiledWindows(area);
+    for (QMdiSubWindow *w : windows)
+        if (w->isMaximized())
+            w->showNormal();
+    const int icons = arrangeIcons(area);
+    QRect r = area->viewport()->rect();
+    r.setBottom(r.bottom() - icons);
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        if (horizontal) {
+            const int top = r.top() + int(qint64(r.height()) * i / n);
+            const int next = r.top() + int(qint64(r.height()) * (i + 1) / n);
+            windows[i]->setGeometry(r.left(), top, r.width(), next - top);
+        } else {
+            const int left = r.left() + int(qint64(r.width()) * i / n);
+            const int next = r.left() + int(qint64(r.width()) * (i + 1) / n);
+            windows[i]->setGeometry(left, r.top(), next - left, r.height());
+        }
+    }
+}
+
+} // namespace
+
+void frmNotePad::connectEditCommands()
+{
+    connect(mnuEditUndo, &QAction::triggered, this, &frmNotePad::mnuEditUndo_Click);
+    connect(mnuPopupUndo, &QAction::triggered, this, &frmNotePad::mnuEditUndo_Click);
+    connect(mnuEditCut, &QAction::triggered, this, &frmNotePad::mnuEditCut_Click);
+    connect(mnuPopupCut, &QAction::triggered, this, &frmNotePad::mnuEditCut_Click);
+    connect(mnuEditCopy, &QAction::triggered, this, &frmNotePad::mnuEditCopy_Click);
+    connect(mnuPopupCopy, &QAction::triggered, this, &frmNotePad::mnuEditCopy_Click);
+    connect(mnuEditPaste, &QAction::triggered, this, &frmNotePad::mnuEditPaste_Click);
+    connect(mnuPopupPaste, &QAction::triggered, this, &frmNotePad::mnuEditPaste_Click);
+    connect(mnuEditDelete, &QAction::triggered, this, &frmNotePad::mnuEditDelete_Click);
+    connect(mnuPopupDelete, &QAction::triggered, this, &frmNotePad::mnuEditDelete_Click);
+    connect(mnuEditSelectAll, &QAction::triggered, this, &frmNotePad::mnuEditSelectAll_Click);
+    connect(mnuPopupSelectAll, &QAction::triggered, this, &frmNotePad::mnuEditSelectAll_Click);
+
+    connect(RichTextBox1, &RichTextBox::KeyDown, this, &frmNotePad::RichTextBox1_KeyDown);
+    connect(RichTextBox1, &RichTextBox::KeyUp, this, &frmNotePad::RichTextBox1_KeyUp);
+    connect(RichTextBox1, &RichTextBox::MouseDown, this, &frmNotePad::RichTextBox1_MouseDown);
+    connect(RichTextBox1, &RichTextBox::MouseUp, this, &frmNotePad::RichTextBox1_MouseUp);
+
+    connect(mnuSearchFind, &QAction::triggered, this, &frmNotePad::mnuSearchFind_Click);
+    connect(mnuSearchFindNext, &QAction::triggered, this, &frmNotePad::mnuSearchFindNext_Click);
+    connect(mnuSearchReplace, &QAction::triggered, this, &frmNotePad::mnuSearchReplace_Click);
+
+    connect(mnuOptionsToolbar, &QAction::triggered, this, [this] { Notepad::ToggleToolbar(this); });
+    connect(mnuOptionsStatusBar, &QAction::triggered, this, [this] { Notepad::ToggleStatusBar(this); });
+    connect(mnuOptionsClipGrab, &QAction::triggered, this, [this] { Notepad::ToggleClipGrab(this); });
+    connect(mnuOptionsClearClipboard, &QAction::triggered, this, &frmNotePad::mnuOptionsClearClipboard_Click);
+
+    connect(mnuWindowCascade, &QAction::triggered, this, &frmNotePad::mnuWindowCascade_Click);
+    connect(mnuWindowTileHorizontal, &QAction::triggered, this, &frmNotePad::mnuWindowTileHorizontal_Click);
+    connect(mnuWindowTileVertical, &QAction::triggered, this, &frmNotePad::mnuWindowTileVertical_Click);
+    connect(mnuWindowArrange, &QAction::triggered, this, &frmNotePad::mnuWindowArrange_Click);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmNotePad::mnuWindow_Click);
+
+    connect(mnuHelpContents, &QAction::triggered, this, &frmNotePad::mnuHelpContents_Click);
+    connect(mnuHelpIndex, &QAction::triggered, this, &frmNotePad::mnuHelpIndex_Click);
+}
+
+RichTextBox *frmNotePad::editTarget() const
+{
+    RichTextBox *e = Notepad::activeEditor();
+    return e ? e : RichTextBox1;
+}
+
+void frmNotePad::mnuEditUndo_Click() { editTarget()->undo(); }
+
+void frmNotePad::mnuEditCut_Click() { Notepad::CutSelection(); }
+
+void frmNotePad::mnuEditCopy_Click() { Notepad::CopySelection(); }
+
+void frmNotePad::mnuEditPaste_Click()
+{
+    Notepad::State &s = Notepad::state();
+    // Right after Ctrl+V the editor has pasted by itself.
+    if (!s.KeyPastePending)
+        Notepad::PasteClipboard();
+    s.KeyPastePending = false;
+}
+
+void frmNotePad::mnuEditDelete_Click()
+{
+    RichTextBox *e = editTarget();
+    if (e->selLength() == 0) {
+        const int at = e->selStart();
+        if (at >= e->length())
+            return;
+        // Both halves of a character outside the basic plane go together.
+        const bool pair = e->characterAt(at).isHighSurrogate() && e->characterAt(at + 1).isLowSurrogate();
+        e->setSelection(at, pair ? 2 : 1);
+    }
+    e->setSelText(QString());
+}
+
+void frmNotePad::mnuEditSelectAll_Click()
+{
+    RichTextBox *e = editTarget();
+    e->setSelection(0, e->length());
+}
+
+void frmNotePad::RichTextBox1_KeyDown(int keyCode, int shift)
+{
+    if (keyCode == Qt::Key_V && shift == 2) {
+        Notepad::state().KeyPastePending = true;
+        // The editor claims Ctrl+V before the menu shortcut can fire. Run the
+        // command the shortcut stands for once the editor has pasted; a
+        // disabled Paste item has no working shortcut, so the flag then stays.
+        if (mnuEditPaste->isEnabled())
+            QMetaObject::invokeMethod(this, [this] { mnuEditPaste_Click(); }, Qt::QueuedConnection);
+    }
+    showSelectionButtons();
+}
+
+void frmNotePad::RichTextBox1_KeyUp(int, int) { showSelectionButtons(); }
+
+void frmNotePad::RichTextBox1_MouseDown(int button, int, int x, int y)
+{
+    if (button == 2)
+        mnuPopup->popup(RichTextBox1->viewport()->mapToGlobal(QPoint(x, y)));
+}
+
+void frmNotePad::RichTextBox1_MouseUp(int, int, int, int) { showSelectionButtons(); }
+
+void frmNotePad::showSelectionButtons()
+{
+    frmMain *m = MainForm();
+    if (!m)
+        return;
+    const bool selection = RichTextBox1->selLength() > 0;
+    m->setToolbarButtonEnabled(frmMain::BtnCut, selection);
+    m->setToolbarButtonEnabled(frmMain::BtnCopy, selection);
+}
+
+void frmNotePad::mnuSearchFindNext_Click()
+{
+    Notepad::SearchState &st = Notepad::searchState();
+    if (st.FindText.isEmpty()) {
+        mnuSearchFind_Click();
+        return;
+    }
+    if (RichTextBox1->selLength() == 0)
+        st.FindFromStart = true;
+    QPointer<frmNotePad> self(this);
+    if (!Notepad::FindNextMatch())
+        Prompt::message(QStringLiteral("Cannot find \"") + st.FindText + QStringLiteral("\""));
+    if (self)
+        RichTextBox1->setFocus();
+}
+
+void frmNotePad::mnuSearchReplace_Click()
+{
+    Notepad::SearchState &st = Notepad::searchState();
+    QPointer<frmNotePad> self(this);
+    frmMain *m = MainForm();
+    frmFindReplace dlg(m ? static_cast<QWidget *>(m) : this);
+    const QString selected = RichTextBox1->selText();
+    dlg.Text1->setText(selected.isEmpty() ? st.FindText : selected);
+    dlg.Text2->setText(st.ReplaceText);
+    st.FindFromStart = true;
+    if (st.FindMatchCase != 0)
+        dlg.chkCase->setChecked(true);
+    if (st.FindWholeWord != 0)
+        dlg.chkWord->setChecked(true);
+    dlg.exec();
+    // A grab may have closed this window while the dialog was open.
+    if (self)
+        RichTextBox1->viewport()->update();
+}
+
+void frmNotePad::mnuOptionsClearClipboard_Click()
+{
+    if (Prompt::message(QStringLiteral("Are you sure?"), Prompt::Icon::None, Prompt::Buttons::YesNo)
+        == Prompt::Answer::Yes)
+        ClipboardReader::clear();
+    RichTextBox1->setFocus();
+}
+
+void frmNotePad::mnuWindowCascade_Click()
+{
+    if (QMdiArea *area = mdiArea())
+        area->cascadeSubWindows();
+}
+
+void frmNotePad::mnuWindowTileHorizontal_Click()
+{
+    if (QMdiArea *area = mdiArea())
+        tile(area, true);
+}
+
+void frmNotePad::mnuWindowTileVertical_Click()
+{
+    if (QMdiArea *area = mdiArea())
+        tile(area, false);
+}
+
+void frmNotePad::mnuWindowArrange_Click()
+{
+    if (QMdiArea *area = mdiArea())
+        arrangeIcons(area);
+}
+
+void frmNotePad::mnuWindow_Click()
+{
+    // The list of open documents below the four items, built afresh each time.
+    for (QAction *a : std::as_const(windowListItems)) {
+        mnuWindow->removeAction(a);
+        delete a;
+    }
+    windowListItems.clear();
+    QMdiArea *area = mdiArea();
+    frmMain *m = MainForm();
+    if (!area)
+        return;
+    frmNotePad *active = m ? m->ActiveDocument() : nullptr;
+    QList<frmNotePad *> docs;
+    for (QMdiSubWindow *w : area->subWindowList(QMdiArea::CreationOrder))
+        if (auto *doc = qobject_cast<frmNotePad *>(w); doc && doc->isLoaded())
+            docs.append(doc);
+    if (docs.isEmpty())
+        return;
+    QAction *sep = mnuWindow->addSeparator();
+    sep->setObjectName(QStringLiteral("mnuWindowListSeparator"));
+    windowListItems.append(sep);
+    for (int i = 0; i < docs.size(); ++i) {
+        frmNotePad *doc = docs[i];
+        QString caption = doc->caption();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        const QString number = QString::number(i + 1);
+        QAction *a = mnuWindow->addAction(i < 9 ? QLatin1Char('&') + number + QLatin1Char(' ') + caption
+                                                : number + QLatin1Char(' ') + caption);
+        a->setObjectName(QStringLiteral("mnuWindowList") + number);
+        a->setCheckable(true);
+        a->setChecked(doc == active);
+        QPointer<frmNotePad> target(doc);
+        connect(a, &QAction::triggered, this, [target] {
+            if (target && target->mdiArea()) {
+                target->mdiArea()->setActiveSubWindow(target);
+                target->RichTextBox1->setFocus();
+            }
+        });
+        windowListItems.append(a);
+    }
+}
+
+void frmNotePad::mnuHelpContents_Click() { Prompt::current().help(15, 0); }
+
+void frmNotePad::mnuHelpIndex_Click() { Prompt::current().help(257, 0); }

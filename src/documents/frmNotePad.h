@@ -120,5 +120,32 @@ private:
     void mnuInsertDateTime_Click();
     void mnuInsertFile_Click();
 
+    // Edit, Search, Options, Window and Help commands and the editor's events.
+    void connectEditCommands();
+    void mnuEditUndo_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuEditDelete_Click();
+    void mnuEditSelectAll_Click();
+    void RichTextBox1_KeyDown(int keyCode, int shift);
+    void RichTextBox1_KeyUp(int keyCode, int shift);
+    void RichTextBox1_MouseDown(int button, int shift, int x, int y);
+    void RichTextBox1_MouseUp(int button, int shift, int x, int y);
+    void showSelectionButtons();
+    void mnuSearchFindNext_Click();
+    void mnuSearchReplace_Click();
+    void mnuOptionsClearClipboard_Click();
+    void mnuWindowCascade_Click();
+    void mnuWindowTileHorizontal_Click();
+    void mnuWindowTileVertical_Click();
+    void mnuWindowArrange_Click();
+    void mnuWindow_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpIndex_Click();
+    // The editor the Edit commands act on: the active document's.
+    RichTextBox *editTarget() const;
+    QList<QAction *> windowListItems;
+
     bool loaded = false;
 };

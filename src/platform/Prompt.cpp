@@ -119,7 +119,9 @@ QWidget *dialogParent()
         return w;
     if (QWidget *w = QApplication::activeWindow())
         return w;
-    return AppInfo::mainWidget();
+    // A hidden main window (refused start, hidden in the tray) centres nothing.
+    QWidget *main = AppInfo::mainWidget();
+    return main && main->isVisible() ? main : nullptr;
 }
 
 } // namespace Prompt

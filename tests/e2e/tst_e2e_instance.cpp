@@ -13,7 +13,7 @@ QString noX;
 
 QStringList windowsOf(qint64 pid)
 {
-    const QByteArray out = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+    const QByteArray out = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                                                                       QStringLiteral("--pid"), QString::number(pid),
                                                                       QStringLiteral("--name"), QStringLiteral("^Jotwell$")});
     return QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -73,10 +73,14 @@ private slots:
         QProcess *second = startCopy();
         QString box;
         QVERIFY2(waitForWindow(second->processId(), &box), "the second copy shows no refusal");
-        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
-        // Real key presses (XTEST): programs ignore sent events.
-        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        QVERIFY2(second->waitForFinished(10000), "the refused copy did not end after OK");
+        // Real key presses (XTEST): programs ignore sent events. The box may
+        // take a moment to get the focus, so press OK until it is gone.
+        for (int attempt = 0; attempt < 10 && second->state() != QProcess::NotRunning; ++attempt) {
+            XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box}, 3000);
+            XSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+            second->waitForFinished(1000);
+        }
+        QVERIFY2(second->state() == QProcess::NotRunning, "the refused copy did not end after OK");
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
 

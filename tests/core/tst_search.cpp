@@ -1,0 +1,404 @@
+#include "TestSupport.h"
+
+#include "core/Search.h"
+#include "documents/RichTextBox.h"
+
+#include <QRandomGenerator>
+
+using Notepad::SearchState;
+
+namespace {
+
+bool isWordChar(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+// The search rule spelt out on a copy of the whole text, one candidate at a
+// time. The engine reads the document in pieces; both must agree.
+bool referenceFind(const QString &text, int &selStart, int &selLength, SearchState &st)
+{
+    const bool down = st.FindDirection == 1;
+    const int S = selStart;
+    int k = S == st.FindPos ? (down ? 1 : -1) : 0;
+    if (st.FindFromStart)
+        k = 0;
+    int c = S + k;
+    QString P = st.FindText;
+    QString T = text;
+    if (st.FindMatchCase == 0) {
+        for (QChar &ch : P)
+            ch = ch.toUpper();
+        for (QChar &ch : T)
+            ch = ch.toUpper();
+    }
+    const int L = int(P.size());
+    int d = 0; // 1-based
+    while (L > 0) {
+        if (down) {
+            const qsizetype i = T.indexOf(P, c);
+            d = i < 0 ? 0 : int(i) + 1;
+        } else {
+            d = 0;
+            for (int dd = c; dd >= 1; --dd) {
+                if (T.mid(dd - 1, L) == P) {
+                    d = dd;
+                    break;
+                }
+            }
+        }
+        if (d == 0 || st.FindWholeWord == 0)
+            break;
+        const int after = d - 1 + L;
+        if (after >= T.size() || !isWordChar(T.at(after)))
+            break;
+        c += down ? 1 : -1;
+    }
+    if (d > 0) {
+        selStart = d - 1;
+        selLength = L;
+    }
+    st.FindPos = selStart;
+    st.FindFromStart = false;
+    return d > 0;
+}
+
+} // namespace
+
+class tst_search : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Notepad::resetSearch();
+        editor.setPlainText(QString());
+    }
+
+    void freshStateSearchesDown() { QCOMPARE(Notepad::searchState().FindDirection, qint16(1)); }
+
+    void findNextSequence_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<int>("matchCase");
+        QTest::addColumn<int>("wholeWord");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<int>("findPos");
+        QTest::addColumn<bool>("fresh");
+        // Start of the selected match after each call; -1: nothing found.
+        QTest::addColumn<QList<int>>("expected");
+
+        QTest::newRow("down fresh finds the match at the caret, then each next, then stops")
+            << "abc abc abc" << "abc" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{0, 4, 8, -1, -1};
+        QTest::newRow("down finds overlapping matches in turn")
+            << "aaaa" << "aa" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{0, 1, 2, -1};
+        QTest::newRow("up continuing skips one position")
+            << "aaaaa" << "a" << 0 << 0 << 0 << 5 << 0 << 0 << true << QList<int>{4, 2, 0, -1};
+        QTest::newRow("up fresh first candidate is one before the caret")
+            << "abab" << "ab" << 0 << 0 << 0 << 3 << 0 << 0 << true << QList<int>{2, 0, -1};
+        QTest::newRow("up fresh from caret 2 skips the match starting at the caret")
+            << "abab" << "ab" << 0 << 0 << 0 << 2 << 0 << 0 << true << QList<int>{0, -1};
+        QTest::newRow("any direction but 1 searches up")
+            << "ab ab" << "ab" << 0 << 0 << 7 << 5 << 0 << 0 << true << QList<int>{3, 0, -1};
+        QTest::newRow("no wrap-around down")
+            << "ab ab" << "ab" << 0 << 0 << 1 << 4 << 0 << 0 << true << QList<int>{-1};
+        QTest::newRow("no wrap-around up")
+            << "ab ab" << "ab" << 0 << 0 << 0 << 0 << 0 << 0 << true << QList<int>{-1};
+        QTest::newRow("case off finds every form")
+            << "Word word WORD" << "wORd" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{0, 5, 10, -1};
+        QTest::newRow("case on finds only the exact form")
+            << "Word word WORD" << "word" << 1 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{5, -1};
+        QTest::newRow("case off upper-cases each character alone")
+            << "STRASSE straße" << "straße" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{8, -1};
+        QTest::newRow("case off: dotless i is an I")
+            << "ı" << "i" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{0};
+        QTest::newRow("case on: dotless i is not an i")
+            << "ı" << "i" << 1 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{-1};
+        QTest::newRow("whole word: space, full stop, underscore, non-ASCII letter, line break, end accepted")
+            << "cat cat.cat_caté cat\ncat" << "cat" << 0 << 1 << 1 << 0 << 0 << 0 << true
+            << QList<int>{0, 4, 8, 12, 17, 21, -1};
+        QTest::newRow("whole word: ASCII letter or digit after rejected")
+            << "cats cat9 catZ" << "cat" << 0 << 1 << 1 << 0 << 0 << 0 << true << QList<int>{-1};
+        QTest::newRow("whole word: letters before are not looked at")
+            << "bobcat cats" << "cat" << 0 << 1 << 1 << 0 << 0 << 0 << true << QList<int>{3, -1};
+        QTest::newRow("whole word up: nearest passing match")
+            << "cat cats catx" << "cat" << 0 << 1 << 0 << 13 << 0 << 0 << true << QList<int>{0, -1};
+        QTest::newRow("whole word: a rejected match is passed over, the next taken")
+            << "catcat cat" << "cat" << 0 << 1 << 1 << 0 << 0 << 0 << true << QList<int>{3, 7, -1};
+        QTest::newRow("empty search text finds nothing and keeps the selection")
+            << "abc" << "" << 0 << 0 << 1 << 1 << 2 << 0 << true << QList<int>{-1};
+        QTest::newRow("caret at FindPos without fresh start steps one first")
+            << "abab" << "ab" << 0 << 0 << 1 << 0 << 0 << 0 << false << QList<int>{2, -1};
+        QTest::newRow("caret away from FindPos is a fresh search")
+            << "abab" << "ab" << 0 << 0 << 1 << 0 << 0 << 3 << false << QList<int>{0, 2, -1};
+        QTest::newRow("search starts at the selection start, not its end")
+            << "abab" << "ab" << 0 << 0 << 1 << 0 << 4 << 0 << true << QList<int>{0, 2};
+        QTest::newRow("a line break counts one and can be searched for")
+            << "ab\ncd\ncd" << "b\nc" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{1, -1};
+        QTest::newRow("line break alone, down")
+            << "ab\ncd\ncd" << "\n" << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{2, 5, -1};
+        QTest::newRow("paragraph separator is not a line break in the search text")
+            << "ab\ncd" << QString(QChar::ParagraphSeparator) << 0 << 0 << 1 << 0 << 0 << 0 << true << QList<int>{-1};
+        QTest::newRow("match must fit before the end, up")
+            << "aba" << "ab" << 0 << 0 << 0 << 3 << 0 << 0 << true << QList<int>{0, -1};
+    }
+
+    void findNextSequence()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, find);
+        QFETCH(int, matchCase);
+        QFETCH(int, wholeWord);
+        QFETCH(int, direction);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(int, findPos);
+        QFETCH(bool, fresh);
+        QFETCH(QList<int>, expected);
+
+        editor.setPlainText(text);
+        editor.setSelection(selStart, selLength);
+        SearchState &st = Notepad::searchState();
+        st.FindText = find;
+        st.FindMatchCase = qint16(matchCase);
+        st.FindWholeWord = qint16(wholeWord);
+        st.FindDirection = qint16(direction);
+        st.FindPos = findPos;
+        st.FindFromStart = fresh;
+
+        for (int i = 0; i < expected.size(); ++i) {
+            const int before = editor.selStart();
+            const int beforeLength = editor.selLength();
+            const bool found = Notepad::FindNextMatch(&editor);
+            const QByteArray call = "call " + QByteArray::number(i + 1);
+            QVERIFY2(found == (expected[i] >= 0), call.constData());
+            if (found) {
+                QCOMPARE(editor.selStart(), expected[i]);
+                QCOMPARE(editor.selLength(), int(find.size()));
+            } else {
+                QCOMPARE(editor.selStart(), before);
+                QCOMPARE(editor.selLength(), beforeLength);
+            }
+            QCOMPARE(st.FindPos, editor.selStart());
+            QVERIFY(!st.FindFromStart);
+        }
+        QCOMPARE(editor.text(), text);
+    }
+
+    void afterAFailedSearchTheNextStepsOnePosition()
+    {
+        editor.setPlainText(QStringLiteral("cat"));
+        SearchState &st = Notepad::searchState();
+        st.FindText = QStringLiteral("dog");
+        st.FindFromStart = true;
+        QVERIFY(!Notepad::FindNextMatch(&editor));
+        QCOMPARE(st.FindPos, 0);
+        st.FindText = QStringLiteral("cat");
+        QVERIFY(!Notepad::FindNextMatch(&editor)); // continues from position 1
+        st.FindFromStart = true;
+        QVERIFY(Notepad::FindNextMatch(&editor));
+        QCOMPARE(editor.selStart(), 0);
+    }
+
+    // The engine reads the text in pieces from the caret on: with the caret
+    // at every distance from the match, the match falls on every seam.
+    void matchesAcrossReadingPieces()
+    {
+        const int gap = 3000;
+        const QString text = QString(gap, QLatin1Char('x')) + QStringLiteral("NeEdle") + QString(gap, QLatin1Char('x'));
+        editor.setPlainText(text);
+        SearchState &st = Notepad::searchState();
+        st.FindText = QStringLiteral("needle");
+        for (int distance = 0; distance <= gap; ++distance) {
+            st.FindDirection = 1;
+            st.FindFromStart = true;
+            editor.setSelection(gap - distance, 0);
+            QVERIFY2(Notepad::FindNextMatch(&editor) && editor.selStart() == gap, qPrintable(QString::number(distance)));
+            st.FindDirection = 0;
+            st.FindFromStart = true;
+            editor.setSelection(gap + 6 + distance, 0);
+            QVERIFY2(Notepad::FindNextMatch(&editor) && editor.selStart() == gap, qPrintable(QString::number(distance)));
+        }
+    }
+
+    void farMatchInALargeDocument()
+    {
+        // 3 MB in lines of 100 characters; "wordy" everywhere but at two places.
+        QString line = QStringLiteral("wordy ").repeated(16) + QStringLiteral("wor\n");
+        QString text = line.repeated(30'000);
+        const int first = 1'200'000 + 6 * 3;
+        const int second = 2'500'000 + 6 * 5;
+        text.replace(first + 4, 1, QStringLiteral(" "));
+        text.replace(second + 4, 1, QStringLiteral("."));
+        editor.setPlainText(text);
+        SearchState &st = Notepad::searchState();
+        st.FindText = QStringLiteral("WORD");
+        st.FindWholeWord = 1;
+        st.FindFromStart = true;
+        QVERIFY(Notepad::FindNextMatch(&editor));
+        QCOMPARE(editor.selStart(), first);
+        QVERIFY(Notepad::FindNextMatch(&editor));
+        QCOMPARE(editor.selStart(), second);
+        QVERIFY(!Notepad::FindNextMatch(&editor));
+        st.FindDirection = 0;
+        st.FindFromStart = true;
+        editor.setSelection(int(text.size()), 0);
+        QVERIFY(Notepad::FindNextMatch(&editor));
+        QCOMPARE(editor.selStart(), second);
+        QVERIFY(Notepad::FindNextMatch(&editor));
+        QCOMPARE(editor.selStart(), first);
+        QVERIFY(!Notepad::FindNextMatch(&editor));
+    }
+
+    // Random texts, options and caret moves: the engine and the rule spelt out agree.
+    void agreesWithTheRuleOnRandomTexts()
+    {
+        QRandomGenerator rng(20240611);
+        const QString alphabet = QStringLiteral("aaAAbb  \n_1ı.");
+        auto randomString = [&](int n) {
+            QString s;
+            for (int i = 0; i < n; ++i)
+                s += alphabet.at(rng.bounded(int(alphabet.size())));
+            return s;
+        };
+        for (int scenario = 0; scenario < 300; ++scenario) {
+            const QString text = randomString(rng.bounded(0, 4000));
+            const int n = int(text.size());
+            editor.setPlainText(text);
+            SearchState &st = Notepad::searchState();
+            SearchState ref;
+            if (n > 0 && rng.bounded(4) != 0) {
+                const int at = rng.bounded(n);
+                st.FindText = text.mid(at, rng.bounded(1, 5));
+            } else {
+                st.FindText = randomString(rng.bounded(0, 4));
+            }
+            st.FindMatchCase = qint16(rng.bounded(2));
+            st.FindWholeWord = qint16(rng.bounded(2));
+            st.FindDirection = qint16(rng.bounded(3));
+            const int caret = rng.bounded(n + 1);
+            const int length = rng.bounded(qMin(3, n - caret) + 1);
+            st.FindPos = rng.bounded(2) ? caret : rng.bounded(n + 1);
+            st.FindFromStart = rng.bounded(2);
+            editor.setSelection(caret, length);
+            ref = st;
+            int refStart = caret;
+            int refLength = length;
+            for (int call = 0; call < 12; ++call) {
+                if (rng.bounded(6) == 0) {
+                    st.FindFromStart = ref.FindFromStart = true;
+                } else if (rng.bounded(8) == 0) {
+                    refStart = rng.bounded(n + 1);
+                    refLength = 0;
+                    editor.setSelection(refStart, 0);
+                } else if (rng.bounded(10) == 0) {
+                    st.FindDirection = ref.FindDirection = qint16(1 - (st.FindDirection == 1));
+                }
+                const bool expected = referenceFind(text, refStart, refLength, ref);
+                const bool found = Notepad::FindNextMatch(&editor);
+                const QByteArray where = "scenario " + QByteArray::number(scenario) + " call " + QByteArray::number(call);
+                QVERIFY2(found == expected, where.constData());
+                QVERIFY2(editor.selStart() == refStart && editor.selLength() == refLength, where.constData());
+                QVERIFY2(st.FindPos == ref.FindPos && st.FindFromStart == ref.FindFromStart, where.constData());
+            }
+        }
+    }
+
+    void replaceAll_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("matchCase");
+        QTest::addColumn<int>("wholeWord");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("finalSelStart");
+
+        QTest::newRow("down from the start")
+            << "one two one" << "one" << "1" << 0 << 0 << 1 << 0 << 0 << "1 two 1" << 2 << 6;
+        QTest::newRow("down from the middle leaves earlier matches")
+            << "one two one" << "one" << "1" << 0 << 0 << 1 << 4 << 0 << "one two 1" << 1 << 8;
+        QTest::newRow("up from the middle leaves later matches")
+            << "one two one" << "one" << "1" << 0 << 0 << 0 << 4 << 0 << "1 two one" << 1 << 0;
+        QTest::newRow("up starts at the end of the selection")
+            << "one one" << "one" << "1" << 0 << 0 << 0 << 0 << 3 << "1 one" << 1 << 0;
+        QTest::newRow("down starts at the selection start")
+            << "one one" << "one" << "1" << 0 << 0 << 1 << 0 << 3 << "1 1" << 2 << 2;
+        QTest::newRow("up replaces neighbouring one-character matches")
+            << "aaaa" << "a" << "b" << 0 << 0 << 0 << 4 << 0 << "bbbb" << 4 << 0;
+        QTest::newRow("down deletes neighbouring matches")
+            << "ababab" << "ab" << "" << 0 << 0 << 1 << 0 << 0 << "" << 3 << 0;
+        QTest::newRow("replacement containing the search text ends")
+            << "a a" << "a" << "aa" << 0 << 0 << 1 << 0 << 0 << "aa aa" << 2 << 3;
+        QTest::newRow("replacement containing the search text after its first character ends")
+            << "aa" << "a" << "ba" << 0 << 0 << 1 << 0 << 0 << "baba" << 2 << 2;
+        QTest::newRow("up with a replacement containing the search text ends")
+            << "aa" << "a" << "aa" << 0 << 0 << 0 << 2 << 0 << "aaaa" << 2 << 0;
+        QTest::newRow("case off replaces every form, never the replacement")
+            << "aA" << "a" << "Aa" << 0 << 0 << 1 << 0 << 0 << "AaAa" << 2 << 2;
+        QTest::newRow("a match the deletion joins is not looked at again")
+            << "aabb" << "ab" << "" << 0 << 0 << 1 << 0 << 0 << "ab" << 1 << 1;
+        QTest::newRow("empty search text changes nothing")
+            << "abc" << "" << "x" << 0 << 0 << 1 << 1 << 0 << "abc" << 0 << 1;
+        QTest::newRow("no match changes nothing")
+            << "abc" << "z" << "x" << 0 << 0 << 1 << 1 << 0 << "abc" << 0 << 1;
+        QTest::newRow("whole words only")
+            << "cat cats cat" << "cat" << "dog" << 0 << 1 << 1 << 0 << 0 << "dog cats dog" << 2 << 9;
+        QTest::newRow("case off")
+            << "Cat cAT" << "cat" << "dog" << 0 << 0 << 1 << 0 << 0 << "dog dog" << 2 << 4;
+        QTest::newRow("case on")
+            << "Cat cat" << "cat" << "dog" << 1 << 0 << 1 << 0 << 0 << "Cat dog" << 1 << 4;
+        QTest::newRow("line breaks are found and put in")
+            << "x\ny\nx" << "\n" << " - " << 0 << 0 << 1 << 0 << 0 << "x - y - x" << 2 << 5;
+        QTest::newRow("replacement with a line break")
+            << "a b c" << " " << "\n" << 0 << 0 << 1 << 0 << 0 << "a\nb\nc" << 2 << 3;
+    }
+
+    void replaceAll()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, matchCase);
+        QFETCH(int, wholeWord);
+        QFETCH(int, direction);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, result);
+        QFETCH(int, count);
+        QFETCH(int, finalSelStart);
+
+        editor.setPlainText(text);
+        editor.setSelection(selStart, selLength);
+        SearchState &st = Notepad::searchState();
+        st.FindText = find;
+        st.ReplaceText = replacement;
+        st.FindMatchCase = qint16(matchCase);
+        st.FindWholeWord = qint16(wholeWord);
+        st.FindDirection = qint16(direction);
+
+        QCOMPARE(Notepad::ReplaceAllMatches(&editor), count);
+        QCOMPARE(editor.text(), result);
+        QCOMPARE(editor.selStart(), finalSelStart);
+        if (count > 0)
+            QCOMPARE(editor.selLength(), qMin(int(find.size()), editor.length() - finalSelStart));
+        QCOMPARE(st.FindPos, finalSelStart);
+        if (count > 0) {
+            editor.undo();
+            QCOMPARE(editor.text(), text); // one undo step takes it all back
+        }
+    }
+
+private:
+    RichTextBox editor;
+};
+
+JOTWELL_TEST_MAIN(tst_search)
+#include "tst_search.moc"
