@@ -156,7 +156,7 @@ private slots:
         });
         w->setCaption(target);
         // Larger than the small file system when the disk is to fill up.
-        const QString work = kind == "full" ? QString(200000, QLatin1Char('w')) : QStringLiteral("unsaved work");
+        const QString work = kind == "full" ? QStringLiteral("wwwwwwwwwwwwwwwwwww\n").repeated(10000) : QStringLiteral("unsaved work");
         w->RichTextBox1->setPlainText(work);
         f.script.expectMessage(QString(), Prompt::Icon::Warning); // text checked below
         w->mnuFileSave_Click();
