@@ -10,7 +10,10 @@
 #include "documents/frmNotePad.h"
 #include "settings/ClipboardModule.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 
 namespace {
 XSession *session = nullptr;
@@ -70,6 +73,57 @@ private slots:
         QCOMPARE(textOf(f.doc(2)), QStringLiteral("beta."));
         QCOMPARE(f.main->LastClipText, QStringLiteral("beta"));
         VERIFY_PROMPTS(f);
+    }
+
+    // Mode 3 with automatic saving and closing: every grab becomes a file,
+    // named in the real Save dialog by real key presses.
+    void autoSaveWritesOneFilePerGrab()
+    {
+        QTemporaryDir dir;
+        AppFixture f;
+        Prompt::install(nullptr); // the real dialogs
+        auto restore = qScopeGuard([&] { Prompt::install(&f.script); });
+        SettingsRecord &s = AppSettings();
+        s.ClipGrabMode = 3;
+        s.AutoSave = true;
+        s.AutoClose = true;
+        s.DefaultSaveDir = dir.path() + QLatin1Char('/');
+        f.main->Timer1.start(100);
+
+        QStringList names;
+        QPointer<QFileDialog> answered;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg || dlg == answered || names.isEmpty())
+                return;
+            answered = dlg;
+            const QString name = names.takeFirst();
+            // "type" takes every argument after it as text: three runs.
+            const QString window = QString::number(dlg->window()->winId());
+            QProcess::startDetached(QStringLiteral("sh"),
+                                    {QStringLiteral("-c"),
+                                     QStringLiteral("xdotool windowactivate --sync %1 key ctrl+a && xdotool type --delay 10 '%2'"
+                                                    " && xdotool key Return")
+                                         .arg(window, dir.filePath(name))});
+            // Never hang on a dialog nobody answers.
+            QTimer::singleShot(20000, dlg, [dlg] { dlg->reject(); });
+        });
+        answer.start(100);
+
+        const QStringList grabs{QStringLiteral("first grab"), QStringLiteral("second grab")};
+        const QStringList files{QStringLiteral("one.txt"), QStringLiteral("two.txt")};
+        for (int i = 0; i < grabs.size(); ++i) {
+            names << files[i];
+            xclip(grabs[i]);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(files[i])), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(Notepad::state().OpenDocCount, qint16(1), 5000);
+            QFile file(dir.filePath(files[i]));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), (grabs[i] + QLatin1Char('.')).toUtf8());
+        }
+        QCOMPARE(RecentFiles::list(), (QStringList{dir.filePath(files[1]), dir.filePath(files[0])}));
+        QCOMPARE(textOf(f.doc(1)), QString()); // the start-up document took nothing
     }
 };
 
