@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <csignal>
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include <unistd.h>
 
 XSession::XSession() = default;
@@ -42,16 +44,35 @@ bool XSession::start(QString *why)
                                      QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
                                      QStringLiteral("--width"), QStringLiteral("120"), QStringLiteral("--height"),
                                      QStringLiteral("24")});
-    // Give the window manager and the tray host a moment to claim their selections.
-    t.restart();
-    while (t.elapsed() < 5000) {
-        const QByteArray owner = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
-        if (!owner.trimmed().isEmpty())
-            break;
-        QThread::msleep(50);
+    // Programs started before the window manager and the tray host own their
+    // selections would see no tray.
+    if (!waitForSelection(QStringLiteral("WM_S0")) || !waitForSelection(QStringLiteral("_NET_SYSTEM_TRAY_S0"))) {
+        *why = QStringLiteral("the window manager or the tray host did not come up");
+        return false;
     }
-    QThread::msleep(300);
     return true;
+}
+
+bool XSession::waitForSelection(const QString &name, int timeoutMs)
+{
+    xcb_connection_t *c = xcb_connect(displayName.toLatin1().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c))
+        return false;
+    const QByteArray atomName = name.toLatin1();
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, atomName.size(), atomName.constData()), nullptr);
+    bool owned = false;
+    QElapsedTimer t;
+    t.start();
+    while (atom && !owned && t.elapsed() < timeoutMs) {
+        xcb_get_selection_owner_reply_t *r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+        owned = r && r->owner != XCB_NONE;
+        free(r);
+        if (!owned)
+            QThread::msleep(50);
+    }
+    free(atom);
+    xcb_disconnect(c);
+    return owned;
 }
 
 void XSession::stop()

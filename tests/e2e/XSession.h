@@ -26,6 +26,9 @@ public:
     QProcess *spawn(const QString &program, const QStringList &args, const QProcessEnvironment &env = {});
 
 private:
+    // Waits until some client owns the named selection of screen 0.
+    bool waitForSelection(const QString &name, int timeoutMs = 10000);
+
     QString displayName;
     std::vector<std::unique_ptr<QProcess>> helpers;
 };

@@ -37,6 +37,8 @@ private slots:
         if (!noX.isEmpty())
             QSKIP(qPrintable(noX));
         TestSupport::clearStore();
+        // The tray host may still be claiming its selection.
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     }
 
     void grabsWhatAnotherProgramCopies()
