@@ -77,6 +77,35 @@ private slots:
         VERIFY_PROMPTS(f);
     }
 
+    // An owner that never answers must not freeze the program: its change is
+    // settled off the GUI thread and never read.
+    void ownerThatDoesNotAnswerIsSkipped()
+    {
+        AppFixture f;
+        AppSettings().ClipGrabMode = 2;
+        f.main->Timer1.start(100);
+        xclip(QStringLiteral("before"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before "), 5000);
+
+        QProcess *hung = session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("hang")});
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard->isSettling(), 5000);
+        f.tick(); // does not wait for the owner
+        QVERIFY(f.main->clipboard->isSettling());
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("before "));
+        // Ticks keep coming while the owner is silent.
+        int ticks = 0;
+        QMetaObject::Connection counting = connect(&f.main->Timer1, &QTimer::timeout, [&] { ++ticks; });
+        f.main->Timer1.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 3000);
+        disconnect(counting);
+
+        hung->kill();
+        hung->waitForFinished(3000);
+        xclip(QStringLiteral("after"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before after "), 10000);
+        VERIFY_PROMPTS(f);
+    }
+
     // Mode 3 with automatic saving and closing: every grab becomes a file,
     // named in the real Save dialog by real key presses.
     void autoSaveWritesOneFilePerGrab()
