@@ -1,5 +1,4 @@
 #include "app/frmMain.h"
-#include "platform/AppInfo.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -13,7 +12,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(AppInfo::title());
     QApplication::setDesktopFileName(QStringLiteral("jotwell"));
     // Hidden in the tray the program has no visible window, yet runs on.
     QApplication::setQuitOnLastWindowClosed(false);

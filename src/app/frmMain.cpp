@@ -299,8 +299,9 @@ bool frmMain::Load()
     buildTray();
     showClipGrabState();
 
+    // A default save folder that is gone leaves the home folder current.
     if (!QDir::setCurrent(ClipboardModule::defaultDirectory()))
-        QDir::setCurrent(AppInfo::executableDir());
+        QDir::setCurrent(QDir::homePath());
 
     Notepad::State &table = Notepad::state();
     table.DocWindows = {nullptr};

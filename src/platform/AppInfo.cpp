@@ -17,14 +17,6 @@ QString company() { return QStringLiteral(JOTWELL_COMPANY); }
 QString copyright() { return QStringLiteral(JOTWELL_COPYRIGHT); }
 QString description() { return QStringLiteral(JOTWELL_DESCRIPTION); }
 
-QString executableDir()
-{
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
 QString executableName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

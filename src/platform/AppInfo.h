@@ -15,8 +15,6 @@ QString company();
 QString copyright();
 QString description();
 
-// Folder of the executable, ending with "/".
-QString executableDir();
 // The executable's file name without extension; names the settings store.
 QString executableName();
 

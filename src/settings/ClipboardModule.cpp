@@ -152,7 +152,11 @@ void SaveSettings()
 QString defaultDirectory()
 {
     const QString &dir = state().AppSettings.DefaultSaveDir;
-    return dir.isEmpty() ? AppInfo::executableDir() : dir;
+    if (!dir.isEmpty())
+        return dir;
+    // The program's own folder is a system folder here, not the user's: the
+    // home folder takes its place.
+    return QDir::homePath() + QLatin1Char('/');
 }
 
 bool DirectoryExists(const QString &path)

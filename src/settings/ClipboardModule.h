@@ -31,7 +31,8 @@ QString storeFile(const QString &applicationName);
 // The application name the settings are kept under.
 QString settingsApplicationName();
 
-// The folder made current at start-up and after DirectoryExists.
+// The folder made current at start-up and after DirectoryExists: the default
+// save folder, or the user's home folder when none is set.
 QString defaultDirectory();
 
 } // namespace ClipboardModule

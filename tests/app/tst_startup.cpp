@@ -219,12 +219,24 @@ private slots:
         VERIFY_PROMPTS(f);
     }
 
-    void missingDefaultSaveDirFallsBackToProgramFolder()
+    void startsInTheDefaultSaveFolderOrHome_data()
     {
-        TestSupport::writeSettings({{"Default Save Dir", "/no/such/folder/"}});
+        QTest::addColumn<QString>("saveDir");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("none set") << "" << QDir::homePath();
+        QTest::newRow("set") << QDir::tempPath() + "/" << QDir::tempPath();
+        QTest::newRow("gone") << "/no/such/folder/" << QDir::homePath();
+    }
+
+    void startsInTheDefaultSaveFolderOrHome()
+    {
+        QFETCH(QString, saveDir);
+        QFETCH(QString, current);
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        TestSupport::writeSettings({{"Default Save Dir", saveDir}});
         AppFixture f;
         QVERIFY(f.loaded);
-        QCOMPARE(QDir::currentPath() + QLatin1Char('/'), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        QCOMPARE(QDir::currentPath(), current);
     }
 };
 
