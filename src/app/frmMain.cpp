@@ -9,6 +9,7 @@
 #include "platform/AppInfo.h"
 #include "platform/ClipboardReader.h"
 #include "platform/KeyboardState.h"
+#include "platform/MenuItems.h"
 #include "platform/Prompt.h"
 #include "platform/SingleInstance.h"
 #include "settings/ClipboardModule.h"
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <new>
 
+using namespace MenuItems;
+
 namespace {
 
 frmMain *theMainForm = nullptr;
@@ -39,24 +42,6 @@ void skipOnFailure(F &&step)
     } catch (const std::bad_alloc &) {
     } catch (const std::exception &) {
     }
-}
-
-QAction *addItem(QMenu *menu, const char *name, const QString &caption,
-                 const QKeySequence &shortcut = QKeySequence())
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    return a;
-}
-
-QMenu *addMenu(QWidget *owner, const char *name, const QString &caption)
-{
-    auto *m = new QMenu(caption, owner);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
 }
 
 QIcon themed(const char *themeName, const char *resource)
@@ -111,7 +96,7 @@ void frmMain::buildMenus()
     mnuFileNew = addItem(mnuFile, "mnuFileNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
     mnuFileOpen = addItem(mnuFile, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
     RecentFiles::createMenuItems(mnuFile, mnuRecentFile);
-    mnuFile->addSeparator()->setObjectName(QStringLiteral("FileSeparator"));
+    addSeparator(mnuFile, "FileSeparator");
     mnuFileExit = addItem(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
 
     mnuOptions = addMenu(this, "mnuOptions", QStringLiteral("&Options"));
@@ -122,13 +107,13 @@ void frmMain::buildMenus()
     mnuOptionsClipGrab = addItem(mnuOptions, "mnuOptionsClipGrab", QStringLiteral("Clip Grab &Enabled"));
     mnuOptionsClipGrab->setCheckable(true);
     mnuOptionsClearClipboard = addItem(mnuOptions, "mnuOptionsClearClipboard", QStringLiteral("&Clear Clipboard"));
-    mnuOptions->addSeparator()->setObjectName(QStringLiteral("optSeparator"));
+    addSeparator(mnuOptions, "optSeparator");
     mnuOptionsSettings = addItem(mnuOptions, "mnuOptionsSettings", QStringLiteral("&Settings"));
 
     mnuHelp = addMenu(this, "mnuHelp", QStringLiteral("&Help"));
     mnuHelpContents = addItem(mnuHelp, "mnuHelpContents", QStringLiteral("&Contents"));
     mnuHelpIndex = addItem(mnuHelp, "mnuHelpIndex", QStringLiteral("&Index"));
-    mnuHelp->addSeparator()->setObjectName(QStringLiteral("mnuHelpSeperator1"));
+    addSeparator(mnuHelp, "mnuHelpSeperator1");
     mnuHelpAbout = addItem(mnuHelp, "mnuHelpAbout", QStringLiteral("&About"));
 
     // The tray's pop-up menu; never part of the menu bar.
@@ -138,12 +123,12 @@ void frmMain::buildMenus()
     bold.setBold(true);
     mnuSysTrayShowJotwell->setFont(bold);
     mnuSystray->setDefaultAction(mnuSysTrayShowJotwell);
-    mnuSystray->addSeparator()->setObjectName(QStringLiteral("mnuSystraySeparator1"));
+    addSeparator(mnuSystray, "mnuSystraySeparator1");
     mnuSysTrayEnableDisable = addItem(mnuSystray, "mnuSysTrayEnableDisable", QStringLiteral("&Enable Clip Grab"));
     mnuSystraySettings = addItem(mnuSystray, "mnuSystraySettings", QStringLiteral("&Settings"));
-    mnuSystray->addSeparator()->setObjectName(QStringLiteral("mnuSystraySeparator2"));
+    addSeparator(mnuSystray, "mnuSystraySeparator2");
     mnuSystrayAbout = addItem(mnuSystray, "mnuSystrayAbout", QStringLiteral("&About"));
-    mnuSystray->addSeparator()->setObjectName(QStringLiteral("mnuSystraySeparator3"));
+    addSeparator(mnuSystray, "mnuSystraySeparator3");
     mnuSystrayExit = addItem(mnuSystray, "mnuSystrayExit", QStringLiteral("E&xit"));
 
     connect(mnuFileNew, &QAction::triggered, this, &frmMain::mnuFileNew_Click);

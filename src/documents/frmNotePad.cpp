@@ -10,6 +10,7 @@
 #include "dialogs/frmFindReplace.h"
 #include "documents/RichTextBox.h"
 #include "platform/ClipboardReader.h"
+#include "platform/MenuItems.h"
 #include "platform/Prompt.h"
 #include "settings/ClipboardModule.h"
 
@@ -22,34 +23,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-namespace {
-
-QAction *addItem(QMenu *menu, const char *name, const QString &caption,
-                 const QKeySequence &shortcut = QKeySequence())
-{
-    QAction *a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    return a;
-}
-
-QAction *addSeparator(QMenu *menu, const char *name)
-{
-    QAction *a = menu->addSeparator();
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
-QMenu *addMenu(QWidget *owner, const char *name, const QString &caption)
-{
-    auto *m = new QMenu(caption, owner);
-    m->setObjectName(QLatin1String(name));
-    m->menuAction()->setObjectName(QLatin1String(name));
-    return m;
-}
-
-} // namespace
+using namespace MenuItems;
 
 frmNotePad::frmNotePad(QWidget *parent)
     : QMdiSubWindow(parent)
@@ -311,10 +285,13 @@ void frmNotePad::RichTextBox1_Change()
         m->setToolbarButtonEnabled(frmMain::BtnSave, true);
 }
 
-void frmNotePad::mnuFileNew_Click()
+namespace {
+
+// New and Open of a document window: refused at the limit, then a tick.
+void openIfRoom(void (*open)())
 {
     if (Notepad::state().OpenDocCount < AppSettings().MaxOpenFiles) {
-        Notepad::NewDocument();
+        open();
         RecentFiles::RefreshRecentMenus();
     } else {
         Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
@@ -323,17 +300,11 @@ void frmNotePad::mnuFileNew_Click()
         m->Timer1_Timer();
 }
 
-void frmNotePad::mnuFileOpen_Click()
-{
-    if (Notepad::state().OpenDocCount < AppSettings().MaxOpenFiles) {
-        FileOpen::OpenFileCommand();
-        RecentFiles::RefreshRecentMenus();
-    } else {
-        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
-    }
-    if (frmMain *m = MainForm())
-        m->Timer1_Timer();
-}
+} // namespace
+
+void frmNotePad::mnuFileNew_Click() { openIfRoom(&Notepad::NewDocument); }
+
+void frmNotePad::mnuFileOpen_Click() { openIfRoom(&FileOpen::OpenFileCommand); }
 
 void frmNotePad::mnuFileClose_Click()
 {

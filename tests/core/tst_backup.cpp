@@ -13,21 +13,6 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
-namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-} // namespace
-
 class tst_backup : public QObject {
     Q_OBJECT
 private slots:
@@ -87,7 +72,7 @@ private slots:
         // First save of a new file: nothing to back up.
         w->RichTextBox1->setPlainText(QStringLiteral("first"));
         QVERIFY(FileOpen::BackupFile(path, 1));
-        QCOMPARE(contents(path), QByteArray("first"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("first"));
         QCOMPARE(w->caption(), path);
         QVERIFY(!Notepad::docState(1).Modified);
         QStringList all = QDir(dir.path()).entryList(QDir::Files) + QDir(dir.filePath("saved")).entryList(QDir::Files);
@@ -97,13 +82,13 @@ private slots:
         QVERIFY(FileOpen::BackupFile(path, 1));
         w->RichTextBox1->setPlainText(QStringLiteral("third"));
         QVERIFY(FileOpen::BackupFile(path, 1));
-        QCOMPARE(contents(path), QByteArray("third"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("third"));
         all = QDir(dir.path()).entryList(QDir::Files) + QDir(dir.filePath("saved")).entryList(QDir::Files);
         if (backupName.isEmpty()) {
             QCOMPARE(all, QStringList{"notes.txt"});
         } else {
             QCOMPARE(all.size(), 2);
-            QCOMPARE(contents(dir.filePath(backupName)), QByteArray("second"));
+            QCOMPARE(TestSupport::readFile(dir.filePath(backupName)), QByteArray("second"));
         }
         VERIFY_PROMPTS(f);
     }
@@ -112,13 +97,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("notes.txt");
-        put(path, "old");
+        TestSupport::writeFile(path, "old");
         AppFixture f;
         AppSettings().BackupMode = 2;
         AppSettings().DefaultBackupDir = dir.filePath("missing") + "/";
         f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("new"));
         QVERIFY(FileOpen::BackupFile(path, 1));
-        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.txt"});
         VERIFY_PROMPTS(f);
     }
@@ -131,7 +116,7 @@ private slots:
             QSKIP("cannot mount a small file system here");
         auto unmount = qScopeGuard([&] { QProcess::execute("umount", {dir.path()}); });
         const QString path = dir.filePath("notes.txt");
-        put(path, "original");
+        TestSupport::writeFile(path, "original");
         AppFixture f;
         AppSettings().BackupMode = 2;
         f.doc(1)->setCaption(path);
@@ -139,7 +124,7 @@ private slots:
         f.script.expectMessage(QString(), Prompt::Icon::Warning);
         QVERIFY(!FileOpen::BackupFile(path, 1));
         QVERIFY(f.script.messages.value(0).text.contains("No space left on device"));
-        QCOMPARE(contents(path), QByteArray("original"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("original"));
         QVERIFY(Notepad::docState(1).Modified);
         f.script.clear();
     }

@@ -15,18 +15,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // Opens path in a new window as the Open command would and returns its slot.
 int openInWindow(AppFixture &f, const QString &path)
 {
@@ -71,7 +59,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QFileInfo(fixture).fileName());
         QVERIFY(QFile::copy(fixture, path));
-        const QByteArray original = contents(path);
+        const QByteArray original = TestSupport::readFile(path);
         AppFixture f;
         const int slot = openInWindow(f, path);
         QVERIFY(slot > 0);
@@ -79,7 +67,7 @@ private slots:
         QCOMPARE(w->RichTextBox1->text(), expectedText);
         QVERIFY(!Notepad::docState(slot).Modified);
         w->mnuFileSave_Click();
-        QCOMPARE(contents(path), original);
+        QCOMPARE(TestSupport::readFile(path), original);
         VERIFY_PROMPTS(f);
     }
 
@@ -92,7 +80,7 @@ private slots:
         const int slot = openInWindow(f, path);
         QCOMPARE(f.doc(slot)->RichTextBox1->text(), QStringLiteral("a\nb\nc\nd"));
         f.doc(slot)->mnuFileSave_Click();
-        QCOMPARE(contents(path), QByteArray("a\r\nb\r\nc\r\nd"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("a\r\nb\r\nc\r\nd"));
     }
 
     void newTextInALatin1FileIsNotLost()
@@ -110,7 +98,7 @@ private slots:
         f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("one\ntwo"));
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), dir.filePath("new.txt"));
         f.doc(1)->mnuFileSave_Click();
-        QCOMPARE(contents(dir.filePath("new.txt")), QByteArray("one\ntwo"));
+        QCOMPARE(TestSupport::readFile(dir.filePath("new.txt")), QByteArray("one\ntwo"));
         VERIFY_PROMPTS(f);
     }
 
@@ -140,7 +128,7 @@ private slots:
             if (geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.path()}) != 0)
                 QSKIP("cannot mount a small file system here");
             target = dir.filePath("notes.txt");
-            QVERIFY(put(target, "old"));
+            TestSupport::writeFile(target, "old");
             error = "No space left on device";
         } else {
             target = dir.filePath("folder.txt");
@@ -167,7 +155,7 @@ private slots:
         QVERIFY(Notepad::docState(1).Modified);
         QCOMPARE(w->RichTextBox1->text(), work);
         if (kind == "full")
-            QCOMPARE(contents(target), QByteArray("old"));
+            QCOMPARE(TestSupport::readFile(target), QByteArray("old"));
         if (kind == "folder") {
             QVERIFY(QFileInfo(target).isDir());
             QVERIFY(QFileInfo(target + "/inside").isDir());
@@ -180,7 +168,7 @@ private slots:
         QTemporaryDir dir;
         const QString real = dir.filePath("real.txt");
         const QString link = dir.filePath("link.txt");
-        QVERIFY(put(real, "old"));
+        TestSupport::writeFile(real, "old");
         QVERIFY(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         QVERIFY(QFile::link(real, link));
         for (int mode : {1, 2, 3}) {
@@ -191,7 +179,7 @@ private slots:
             f.doc(slot)->RichTextBox1->setPlainText(QStringLiteral("new %1").arg(mode));
             f.doc(slot)->mnuFileSave_Click();
             QVERIFY(QFileInfo(link).isSymLink());
-            QCOMPARE(contents(real), QStringLiteral("new %1").arg(mode).toUtf8());
+            QCOMPARE(TestSupport::readFile(real), QStringLiteral("new %1").arg(mode).toUtf8());
             QCOMPARE(QFile::permissions(real) & 0x7777,
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadUser | QFileDevice::WriteUser);
             QCOMPARE(f.doc(slot)->caption(), link);
@@ -205,7 +193,7 @@ private slots:
         const QString folder = dir.filePath("locked");
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + "/notes.txt";
-        QVERIFY(put(path, "old"));
+        TestSupport::writeFile(path, "old");
         bool locked = false;
         if (geteuid() != 0) {
             locked = QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -227,7 +215,7 @@ private slots:
         const int slot = openInWindow(f, path);
         f.doc(slot)->RichTextBox1->setPlainText(QStringLiteral("written in place"));
         f.doc(slot)->mnuFileSave_Click();
-        QCOMPARE(contents(path), QByteArray("written in place"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("written in place"));
         QVERIFY(!Notepad::docState(slot).Modified);
         VERIFY_PROMPTS(f);
     }
@@ -251,7 +239,7 @@ private slots:
         } else if (kind == "denied") {
             if (geteuid() == 0)
                 QSKIP("root reads every file");
-            QVERIFY(put(path, "secret"));
+            TestSupport::writeFile(path, "secret");
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         } else {
             QVERIFY(QFile::link(dir.filePath("vanished.txt"), path));
@@ -282,7 +270,7 @@ private slots:
         QVERIFY(!QFile::exists(path));
         f.doc(slot)->RichTextBox1->setPlainText(QStringLiteral("first words"));
         f.doc(slot)->mnuFileSave_Click(); // no dialog: it has its name
-        QCOMPARE(contents(path), QByteArray("first words"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("first words"));
         VERIFY_PROMPTS(f);
     }
 };

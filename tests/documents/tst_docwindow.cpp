@@ -13,11 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 const QString kAsk = QStringLiteral("Save the changes to %1 ?");
 } // namespace
 
@@ -78,7 +73,7 @@ private slots:
         d->RichTextBox1->setPlainText(QStringLiteral("saved on close"));
         f.script.expectMessage(kAsk.arg(path), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
-        QCOMPARE(contents(path), QByteArray("saved on close"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("saved on close"));
         QCOMPARE(RecentFiles::list().value(0), path);
         VERIFY_PROMPTS(f);
     }
@@ -94,7 +89,7 @@ private slots:
         d->RichTextBox1->setPlainText(QStringLiteral("x"));
         f.script.expectMessage(kAsk.arg(caption), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
-        QCOMPARE(contents(caption), QByteArray("x"));
+        QCOMPARE(TestSupport::readFile(caption), QByteArray("x"));
         VERIFY_PROMPTS(f);
     }
 
@@ -137,7 +132,7 @@ private slots:
         QCOMPARE(d->RichTextBox1->text(), QStringLiteral("precious"));
         QCOMPARE(d->caption(), QStringLiteral("Untitled:1"));
         QVERIFY(Notepad::docState(1).Modified);
-        QCOMPARE(contents(existing), QByteArray("old"));
+        QCOMPARE(TestSupport::readFile(existing), QByteArray("old"));
         QVERIFY(f.script.fileRequests.value(0).fileName == QStringLiteral("untitled.txt"));
         VERIFY_PROMPTS(f);
     }

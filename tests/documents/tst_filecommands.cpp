@@ -14,20 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QString write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-    return path;
-}
-
 const QString kSave = QStringLiteral("Save Text File");
 const QString kOpen = QStringLiteral("Open Text File");
 } // namespace
@@ -60,7 +46,7 @@ private slots:
     void openCommand()
     {
         QTemporaryDir dir;
-        const QString path = write(dir.filePath("a.txt"), "alpha");
+        const QString path = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         f.script.expectFile(Prompt::FileKind::Open, kOpen, QString()); // cancelled
         f.doc(1)->mnuFileOpen->trigger();
@@ -87,7 +73,7 @@ private slots:
     void openAfterTheLastWindowClosedShowsTheDocumentButtons()
     {
         QTemporaryDir dir;
-        const QString path = write(dir.filePath("a.txt"), "alpha");
+        const QString path = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         f.doc(1)->close();
         QVERIFY(!f.main->documentButtonsVisible());
@@ -115,37 +101,37 @@ private slots:
         QCOMPARE(f.script.fileRequests.value(1).helpContext, 72);
         QCOMPARE(d->caption(), path);
         QVERIFY(!Notepad::docState(1).Modified);
-        QCOMPARE(contents(path), QByteArray("text"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("text"));
         QCOMPARE(RecentFiles::list(), QStringList{path});
         // With a name, Save writes at once without a dialog.
         d->RichTextBox1->setPlainText(QStringLiteral("more"));
         d->mnuFileSave_Click();
-        QCOMPARE(contents(path), QByteArray("more"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("more"));
         VERIFY_PROMPTS(f);
     }
 
     void overwriteQuestion()
     {
         QTemporaryDir dir;
-        const QString path = write(dir.filePath("there.txt"), "old");
+        const QString path = TestSupport::writeFile(dir.filePath("there.txt"), "old");
         AppFixture f;
         frmNotePad *d = f.doc(1);
         d->RichTextBox1->setPlainText(QStringLiteral("new"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
         f.script.expectMessage(path + " already exists.\rOverwrite file?", Prompt::Icon::Warning, Prompt::Buttons::YesNo, Prompt::Answer::No);
         d->mnuFileSave_Click();
-        QCOMPARE(contents(path), QByteArray("old"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
         f.script.expectMessage(path + " already exists.\rOverwrite file?", Prompt::Icon::Warning, Prompt::Buttons::YesNo, Prompt::Answer::Yes);
         d->mnuFileSave_Click();
-        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
         VERIFY_PROMPTS(f);
     }
 
     void saveAsSuggestsTheNameAndRefusesAnOpenPath()
     {
         QTemporaryDir dir;
-        const QString path = write(dir.filePath("a.txt"), "alpha");
+        const QString path = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         f.script.expectFile(Prompt::FileKind::Open, kOpen, path);
         FileOpen::OpenFileCommand();
@@ -162,7 +148,7 @@ private slots:
         f.script.expectFile(Prompt::FileKind::Save, kSave, copy);
         d->mnuFileSaveAs->trigger();
         QCOMPARE(d->caption(), copy);
-        QCOMPARE(contents(copy), QByteArray("alpha"));
+        QCOMPARE(TestSupport::readFile(copy), QByteArray("alpha"));
         QCOMPARE(RecentFiles::list().first(), copy);
         VERIFY_PROMPTS(f);
     }
@@ -202,7 +188,7 @@ private slots:
         f.script.expectMessage("Save the changes to " + dir.filePath("two.txt") + " ?", Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         f.tick();
-        QCOMPARE(contents(dir.filePath("two.txt")), QByteArray("two"));
+        QCOMPARE(TestSupport::readFile(dir.filePath("two.txt")), QByteArray("two"));
         QCOMPARE(Notepad::state().OpenDocCount, qint16(0));
         QVERIFY(!f.main->CloseAllPending && !f.main->SaveAllPending);
         VERIFY_PROMPTS(f);
@@ -211,8 +197,8 @@ private slots:
     void recentFileFromADocumentWindow()
     {
         QTemporaryDir dir;
-        const QString a = write(dir.filePath("a.txt"), "alpha");
-        const QString b = write(dir.filePath("b.txt"), "beta");
+        const QString a = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
+        const QString b = TestSupport::writeFile(dir.filePath("b.txt"), "beta");
         AppFixture f;
         RecentFiles::AddRecentFile(a);
         RecentFiles::AddRecentFile(b);
@@ -237,7 +223,7 @@ private slots:
     void recentFileFromTheMainWindow()
     {
         QTemporaryDir dir;
-        const QString a = write(dir.filePath("a.txt"), "alpha");
+        const QString a = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         RecentFiles::AddRecentFile(dir.filePath("gone.txt"));
         RecentFiles::AddRecentFile(a);
@@ -258,7 +244,7 @@ private slots:
     void insertFile()
     {
         QTemporaryDir dir;
-        const QString three = write(dir.filePath("three.txt"), "one\r\ntwo\r\nthree");
+        const QString three = TestSupport::writeFile(dir.filePath("three.txt"), "one\r\ntwo\r\nthree");
         AppFixture f;
         RichTextBox *e = f.doc(1)->RichTextBox1;
         e->setPlainText(QStringLiteral("[here]"));

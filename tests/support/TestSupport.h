@@ -25,6 +25,10 @@ void clearStore();
 void writeSettings(const QMap<QString, QString> &values);
 // Reads the "Settings" section as stored; absent keys are missing from the map.
 QMap<QString, QString> storedSettings();
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString &path);
+// Writes bytes to a file (created or replaced); gives back the path.
+QString writeFile(const QString &path, const QByteArray &bytes);
 // Deletes pending deferred deletes.
 void flushDeletes();
 
