@@ -57,8 +57,14 @@ private slots:
         QTest::qWait(800);
         QCOMPARE(textOf(f.doc(1)), QStringLiteral("alpha "));
 
+        // Minimized with a tray at hand, the window hides into it; a grab brings it back.
+        XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                                                  QString::number(f.main->winId())});
+        QTRY_VERIFY_WITH_TIMEOUT(!f.main->isVisible(), 5000);
+        QTest::qWait(300); // let the window manager finish with it
         AppSettings().ClipGrabMode = 3;
         xclip(QStringLiteral("beta"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->isVisible() && !f.main->isMinimized(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(Notepad::state().OpenDocCount, qint16(2), 5000);
         QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:2"));
         QCOMPARE(textOf(f.doc(2)), QStringLiteral("beta."));
