@@ -68,6 +68,17 @@ SearchDialog::SearchDialog(QWidget *parent, const char *name, const QString &tit
 
 SearchDialog::~SearchDialog() = default;
 
+void SearchDialog::prepare(const QString &selectedText)
+{
+    Notepad::SearchState &st = Notepad::searchState();
+    Text1->setText(selectedText.isEmpty() ? st.FindText : selectedText);
+    st.FindFromStart = true;
+    if (st.FindMatchCase != 0)
+        chkCase->setChecked(true);
+    if (st.FindWholeWord != 0)
+        chkWord->setChecked(true);
+}
+
 void SearchDialog::arrange(const QList<QPair<QLabel *, QLineEdit *>> &moreFields,
                            const QList<QPushButton *> &moreButtons)
 {

@@ -30,6 +30,10 @@ public:
     QPushButton *cmdcancel = nullptr;
     QPushButton *cmdHelp = nullptr;
 
+    // As the Search menu opens it: Find What from the selection (or the last
+    // search text), a fresh search, and the option boxes checked, never cleared.
+    void prepare(const QString &selectedText);
+
 protected:
     SearchDialog(QWidget *parent, const char *name, const QString &title, int helpContext);
 

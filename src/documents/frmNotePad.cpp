@@ -411,18 +411,10 @@ void frmNotePad::mnuFilePrint_Click()
 
 void frmNotePad::mnuSearchFind_Click()
 {
-    Notepad::SearchState &st = Notepad::searchState();
     // Centred over the main window.
     frmMain *m = MainForm();
     frmFind dlg(m ? static_cast<QWidget *>(m) : this);
-    const QString selected = RichTextBox1->selText();
-    dlg.Text1->setText(selected.isEmpty() ? st.FindText : selected);
-    st.FindFromStart = true;
-    // The boxes are only ever checked here, never cleared.
-    if (st.FindMatchCase != 0)
-        dlg.chkCase->setChecked(true);
-    if (st.FindWholeWord != 0)
-        dlg.chkWord->setChecked(true);
+    dlg.prepare(RichTextBox1->selText());
     dlg.exec();
 }
 
@@ -642,18 +634,11 @@ void frmNotePad::mnuSearchFindNext_Click()
 
 void frmNotePad::mnuSearchReplace_Click()
 {
-    Notepad::SearchState &st = Notepad::searchState();
     QPointer<frmNotePad> self(this);
     frmMain *m = MainForm();
     frmFindReplace dlg(m ? static_cast<QWidget *>(m) : this);
-    const QString selected = RichTextBox1->selText();
-    dlg.Text1->setText(selected.isEmpty() ? st.FindText : selected);
-    dlg.Text2->setText(st.ReplaceText);
-    st.FindFromStart = true;
-    if (st.FindMatchCase != 0)
-        dlg.chkCase->setChecked(true);
-    if (st.FindWholeWord != 0)
-        dlg.chkWord->setChecked(true);
+    dlg.prepare(RichTextBox1->selText());
+    dlg.Text2->setText(Notepad::searchState().ReplaceText);
     dlg.exec();
     // A grab may have closed this window while the dialog was open.
     if (self)
