@@ -44,7 +44,12 @@ void RichTextBox::adoptDocument(std::unique_ptr<QTextDocument> doc)
     // the switch; a document adopted earlier is ours to delete.
     std::unique_ptr<QTextDocument> previous(document()->parent() == this ? document() : nullptr);
     doc->setParent(this);
+    // A long document needs the vertical scroll bar; shown first, it does not
+    // narrow the view after the switch and cost a second pass over every line.
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setDocument(doc.release());
+    setVerticalScrollBarPolicy(policy);
 }
 
 int RichTextBox::selStart() const { return textCursor().selectionStart(); }

@@ -210,6 +210,7 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("one\ntwo"));
         QVERIFY(e->document()->defaultFont() == e->font());
         QCOMPARE(e->document()->defaultTextOption().wrapMode(), RichTextBox().document()->defaultTextOption().wrapMode());
+        QCOMPARE(e->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         e->setSelection(3, 0);
         QTest::keyClicks(e, QStringLiteral("!"));
         QCOMPARE(e->text(), QStringLiteral("one!\ntwo"));
