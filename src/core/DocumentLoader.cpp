@@ -28,7 +28,7 @@ constexpr int LayoutShare = 1000 - TextShare;
 // Smaller files take milliseconds: they are read on the GUI thread and given to
 // the editor as text, which costs less than handing over a finished document.
 constexpr qint64 WorkerFromBytes = 1024 * 1024;
-// The GUI thread simply waits this long: most files are done by then.
+// The GUI thread simply waits this long: a file of a few megabytes is done by then.
 constexpr int QuietWaitMs = 100;
 // Then it keeps painting; a load still running after this shows the dialog.
 constexpr int DialogDelayMs = 500;
@@ -56,8 +56,8 @@ Loaded cancelled()
     return r;
 }
 
-// The text of the file, part by part, into doc. False when the file turns out
-// not to be UTF-8 (decoder.failed()) or on a read error (error set).
+// The text of the file, part by part, into doc. False when cancelled, when the
+// file turns out not to be UTF-8 (decoder.failed()) or on a read error (error set).
 bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atomic<int> *progress,
           const std::atomic<bool> *cancel, QString *error)
 {
@@ -87,6 +87,9 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
 
 } // namespace
 
+// Sound on any thread: QTextDocument, QTextCursor, QTextBlock and QTextLayout
+// are reentrant, and this document is used by no other thread until it is
+// handed over. Its plain-text layout, a widgets class, is made by the editor.
 Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, const std::atomic<bool> *cancel)
 {
     if (QFileInfo(path).isDir())

@@ -33,9 +33,9 @@ Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress =
             const std::atomic<bool> *cancel = nullptr);
 
 // On the GUI thread. A small file is read on this thread and comes back as
-// text. Otherwise read() runs on a worker thread: a quick
-// load is simply waited for, a longer one keeps the GUI painting, and a slow
-// one shows a modal progress dialog over dialogParent with a Cancel button.
+// text. Otherwise read() runs on a worker thread: a quick load is simply
+// waited for, a longer one keeps the GUI painting, and a slow one shows a
+// modal progress dialog over dialogParent with a Cancel button.
 Loaded load(const QString &path, const QFont &font, QWidget *dialogParent);
 
 } // namespace DocumentLoader

@@ -132,7 +132,7 @@ bool OpenFileInNewWindow(const QString &path)
         w->RichTextBox1->adoptDocument(std::move(loaded.document));
     else
         w->RichTextBox1->setPlainText(loaded.text);
-    // Taking the document raised the editor's change notification.
+    // Loading raised the editor's change notification.
     s.DocStates[slot].Modified = false;
     if (m) {
         m->setToolbarButtonEnabled(frmMain::BtnSave, false);

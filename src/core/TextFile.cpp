@@ -82,7 +82,8 @@ QString Decoder::decode(QByteArrayView part, bool last)
         return QString();
     QByteArray joined;
     if (!m_held.isEmpty()) {
-        joined = m_held + part.toByteArray();
+        joined.reserve(m_held.size() + part.size());
+        joined.append(m_held).append(part);
         m_held.clear();
         part = joined;
     }
