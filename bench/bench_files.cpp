@@ -25,6 +25,7 @@ namespace {
 
 constexpr double CpFactorGoal = 20.0;
 constexpr qint64 LargeBytes = 50'000'000;
+constexpr qint64 MediumBytes = 8'000'000;
 constexpr qint64 SmallBytes = 20'000;
 
 class SilentPrompter : public Prompt::Prompter {
@@ -36,7 +37,7 @@ public:
     void help(int, int) override {}
 };
 
-enum Kind { LargeLf, LargeCrlf, Small };
+enum Kind { LargeLf, LargeCrlf, Small, Medium };
 
 const char *kindName(Kind k)
 {
@@ -44,6 +45,7 @@ const char *kindName(Kind k)
     case LargeLf: return "50MB_LF";
     case LargeCrlf: return "50MB_CRLF";
     case Small: return "20kB_LF";
+    case Medium: return "8MB_LF";
     }
     return "";
 }
@@ -79,12 +81,13 @@ QByteArray makeText(qint64 bytes, const char *lineBreak)
 
 QString pathOf(Kind k)
 {
-    static QString paths[3];
+    static QString paths[4];
     QString &p = paths[k];
     if (p.isEmpty()) {
         p = workDir().filePath(QString::fromLatin1(kindName(k)) + QStringLiteral(".txt"));
         QFile f(p);
-        const QByteArray bytes = makeText(k == Small ? SmallBytes : LargeBytes, k == LargeCrlf ? "\r\n" : "\n");
+        const qint64 size = k == Small ? SmallBytes : k == Medium ? MediumBytes : LargeBytes;
+        const QByteArray bytes = makeText(size, k == LargeCrlf ? "\r\n" : "\n");
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write %s", qPrintable(p));
     }
@@ -94,7 +97,7 @@ QString pathOf(Kind k)
 // Best of five runs of /bin/cp on the same file, in milliseconds.
 double cpMs(Kind k)
 {
-    static double cached[3] = {-1, -1, -1};
+    static double cached[4] = {-1, -1, -1, -1};
     if (cached[k] < 0) {
         const QString from = pathOf(k);
         const QString to = workDir().filePath(QStringLiteral("copy.txt"));
@@ -172,11 +175,14 @@ int openTimed(const QString &path, double *ms, double *stallMs)
     return w->slot();
 }
 
+// ms is the best run, first_ms the first: later runs may reuse memory that
+// earlier ones freed.
 void setCounters(benchmark::State &state, Kind k, const std::vector<double> &runs)
 {
     const double best = *std::min_element(runs.begin(), runs.end());
     state.counters["ms"] = best;
-    if (k != Small) {
+    state.counters["first_ms"] = runs.front();
+    if (k == LargeLf || k == LargeCrlf) {
         state.counters["cp_ms"] = cpMs(k);
         state.counters["x_cp"] = best / cpMs(k);
         state.counters["goal_x_cp"] = CpFactorGoal;
@@ -252,8 +258,9 @@ void BM_Save(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Cp)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Open)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->ArgName("file")->Arg(Medium)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->ArgName("file")->Arg(Small)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

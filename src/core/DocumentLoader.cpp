@@ -25,9 +25,10 @@ constexpr qint64 PartSize = 1024 * 1024;
 // Thousandths of the work: reading and building the text, then the line layouts.
 constexpr int TextShare = 700;
 constexpr int LayoutShare = 1000 - TextShare;
-// Smaller files take milliseconds: they are read on the GUI thread and given to
-// the editor as text, which costs less than handing over a finished document.
-constexpr qint64 WorkerFromBytes = 1024 * 1024;
+// Smaller files take a tenth of a second at most, which the GUI thread would
+// wait quietly for anyway: they are read on it and given to the editor as
+// text, which costs less than a worker and handing over a finished document.
+constexpr qint64 WorkerFromBytes = 2 * 1024 * 1024;
 // The GUI thread simply waits this long: a file of a few megabytes is done by then.
 constexpr int QuietWaitMs = 100;
 // Then it keeps painting; a load still running after this shows the dialog.

@@ -520,7 +520,7 @@ private slots:
         } else if (kind.startsWith("denied")) {
             if (geteuid() == 0)
                 QSKIP("root reads every file");
-            QVERIFY(put(path, kind == "denied" ? QByteArray("secret") : QByteArray("secret\n").repeated(300'000)));
+            QVERIFY(put(path, kind == "denied" ? QByteArray("secret") : QByteArray("secret\n").repeated(400'000)));
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         } else {
             QVERIFY(QFile::link(dir.filePath("vanished.txt"), path));
