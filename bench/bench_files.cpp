@@ -10,6 +10,7 @@
 #include "settings/ClipboardModule.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMdiArea>
@@ -224,10 +225,18 @@ void BM_Open(benchmark::State &state)
     state.SetLabel(kindName(k));
 }
 
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
+}
+
 void BM_Save(benchmark::State &state)
 {
     const Kind k = Kind(state.range(0));
     const QString path = pathOf(k);
+    const QByteArray before = digestOf(path);
     double ms = 0;
     double stall = 0;
     const int slot = openTimed(path, &ms, &stall);
@@ -247,8 +256,9 @@ void BM_Save(benchmark::State &state)
         state.SetIterationTime(saveMs / 1000.0);
         runs.push_back(saveMs);
     }
-    if (QFileInfo(path).size() != QFileInfo(pathOf(k)).size())
-        state.SkipWithError("the saved file differs in size");
+    // Saving an unchanged document writes the file's own bytes back.
+    if (digestOf(path) != before)
+        state.SkipWithError("the saved file differs from the one opened");
     if (!runs.empty())
         setCounters(state, k, runs);
     state.SetLabel(kindName(k));
