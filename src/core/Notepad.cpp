@@ -1,11 +1,11 @@
 #include "Notepad.h"
 
 #include "app/frmMain.h"
+#include "core/DocumentLoader.h"
 #include "core/FileOpen.h"
 #include "core/Search.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmNotePad.h"
-#include "core/TextFile.h"
 #include "platform/BusyCursor.h"
 #include "platform/ClipboardReader.h"
 #include "platform/Prompt.h"
@@ -106,30 +106,33 @@ bool OpenFileInNewWindow(const QString &path)
 {
     State &s = state();
     frmMain *m = MainForm();
-    QString text;
-    TextFormat format;
-    QString error;
-    bool readable = true;
+    DocumentLoader::Loaded loaded;
+    loaded.outcome = DocumentLoader::Loaded::Done;
     {
         BusyCursor busy;
         // A name that does not exist yet opens as an empty document of that name;
         // a link to nothing is a file that is gone.
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink())
-            readable = TextFile::read(path, &text, &format, &error);
+            loaded = DocumentLoader::load(path, s.DocumentFontSet ? s.DocumentFont : QFont(), m);
     }
-    if (!readable) {
+    if (loaded.outcome == DocumentLoader::Loaded::Cancelled)
+        return false;
+    if (loaded.outcome == DocumentLoader::Loaded::Failed) {
         // Nothing is opened: no half-loaded window is left behind.
-        Prompt::message(QStringLiteral("Cannot open ") + path + QStringLiteral("\r") + error, Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Cannot open ") + path + QStringLiteral("\r") + loaded.error, Prompt::Icon::Warning);
         return false;
     }
     BusyCursor busy;
     const int slot = FindFreeSlot();
     frmNotePad *w = loadWindow(slot);
     w->setCaption(path);
-    w->fileFormat = format;
-    w->RichTextBox1->setPlainText(text);
-    text.clear();
+    w->fileFormat = loaded.format;
+    if (loaded.document)
+        w->RichTextBox1->adoptDocument(std::move(loaded.document));
+    else
+        w->RichTextBox1->setPlainText(loaded.text);
+    // Loading raised the editor's change notification.
     s.DocStates[slot].Modified = false;
     if (m) {
         m->setToolbarButtonEnabled(frmMain::BtnSave, false);

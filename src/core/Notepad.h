@@ -44,8 +44,8 @@ int FindFreeSlot();
 frmNotePad *loadWindow(int slot);
 // A new empty document window (refuses at the limit with its own message).
 void NewDocument();
-// A new window holding the file at path. False when it could not be read:
-// the window is then closed again.
+// A new window holding the file at path. False when it could not be read (the
+// reason has been shown) or the user cancelled a slow load: nothing opens then.
 bool OpenFileInNewWindow(const QString &path);
 bool IsFileOpen(const QString &path);
 bool AnyDocumentOpen();

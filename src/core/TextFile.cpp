@@ -1,9 +1,11 @@
 #include "TextFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -35,7 +37,114 @@ TextFormat::LineEnding findLineEnding(const QByteArray &bytes)
     return TextFormat::LF;
 }
 
+// Bytes at the end that start a UTF-8 character the part does not finish.
+qsizetype unfinishedCharacter(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar c = uchar(bytes[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// In place: QString::replace with a shorter text is slow on large strings.
+void dropCrBeforeLf(QString &text)
+{
+    qsizetype i = text.indexOf(QLatin1String("\r\n"));
+    if (i < 0)
+        return;
+    const qsizetype n = text.size();
+    QChar *d = text.data();
+    qsizetype out = i;
+    for (; i < n; ++i) {
+        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            continue;
+        d[out++] = d[i];
+    }
+    text.truncate(out);
+}
+
 } // namespace
+
+Decoder::Decoder(bool latin1)
+    : m_latin1(latin1)
+{
+    m_format.encoding = latin1 ? TextFormat::Latin1 : TextFormat::Utf8;
+}
+
+QString Decoder::decode(QByteArrayView part, bool last)
+{
+    if (m_failed)
+        return QString();
+    QByteArray joined;
+    if (!m_held.isEmpty()) {
+        joined.reserve(m_held.size() + part.size());
+        joined.append(m_held).append(part);
+        m_held.clear();
+        part = joined;
+    }
+    if (!m_started) {
+        // Three bytes tell whether there is a BOM.
+        if (part.size() < 3 && !last) {
+            m_held = part.toByteArray();
+            return QString();
+        }
+        m_started = true;
+        if (!m_latin1 && part.startsWith(QByteArrayView(kBom, 3))) {
+            m_format.encoding = TextFormat::Utf8Bom;
+            part = part.sliced(3);
+        }
+    }
+    if (!last) {
+        qsizetype keep = m_latin1 ? 0 : unfinishedCharacter(part);
+        if (keep == 0 && !part.isEmpty() && part.back() == '\r')
+            keep = 1;
+        m_held = part.last(keep).toByteArray();
+        part.chop(keep);
+    }
+    return decodeBody(part);
+}
+
+QString Decoder::decodeBody(QByteArrayView bytes)
+{
+    QString text;
+    if (m_latin1) {
+        text = QString::fromLatin1(bytes);
+    } else {
+        // Stateless, because held-back bytes keep characters whole; a U+FEFF
+        // inside the text is a character, not a BOM to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            m_failed = true;
+            return QString();
+        }
+    }
+    if (!m_endingFound) {
+        // The first line break decides; a CR at the end of a part was held back.
+        const QChar *d = text.constData();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            if (d[i] == u'\n' || d[i] == u'\r') {
+                m_endingFound = true;
+                if (d[i] == u'\n')
+                    m_format.lineEnding = TextFormat::LF;
+                else
+                    m_format.lineEnding = (i + 1 < n && d[i + 1] == u'\n') ? TextFormat::CRLF : TextFormat::CR;
+                break;
+            }
+        }
+    }
+    if (m_format.lineEnding == TextFormat::CRLF)
+        dropCrBeforeLf(text);
+    else if (m_format.lineEnding == TextFormat::CR)
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
 
 TextFormat detect(const QByteArray &bytes)
 {
@@ -50,50 +159,100 @@ TextFormat detect(const QByteArray &bytes)
 
 QString decode(const QByteArray &bytes, TextFormat *format)
 {
-    TextFormat f;
-    f.lineEnding = findLineEnding(bytes);
-    const bool bom = hasBom(bytes);
-    const QByteArrayView body = QByteArrayView(bytes).sliced(bom ? 3 : 0);
-    // One decoding pass: invalid UTF-8 falls back to Latin-1, which keeps every byte.
-    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = d.decode(body);
-    if (d.hasError()) {
-        // Not UTF-8 after all: the BOM bytes, if any, are ordinary characters.
-        text = QString::fromLatin1(bytes);
-        f.encoding = TextFormat::Latin1;
-    } else {
-        f.encoding = bom ? TextFormat::Utf8Bom : TextFormat::Utf8;
+    Decoder utf8;
+    QString text = utf8.decode(bytes, true);
+    if (!utf8.failed()) {
+        if (format)
+            *format = utf8.format();
+        return text;
     }
+    // Not UTF-8 after all: every byte is a Latin-1 character, a BOM's too.
+    Decoder latin1(true);
+    text = latin1.decode(bytes, true);
     if (format)
-        *format = f;
-    if (f.lineEnding == TextFormat::CRLF)
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    else if (f.lineEnding == TextFormat::CR)
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        *format = latin1.format();
     return text;
+}
+
+namespace {
+
+bool fitsLatin1(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+// Writes everything; a short write is retried so that the failure's reason is known.
+bool writeAll(QIODevice &out, const char *data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = out.write(data + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format)
+{
+    const bool latin1 = format.encoding == TextFormat::Latin1 && fitsLatin1(text);
+    if (format.encoding == TextFormat::Utf8Bom && !writeAll(out, kBom, 3))
+        return false;
+    QStringEncoder encoder(latin1 ? QStringEncoder::Latin1 : QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    constexpr qsizetype PartLength = 256 * 1024;
+    QByteArray encoded;
+    QByteArray withCrLf;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype n = qMin(PartLength, text.size() - pos);
+        // Both halves of a surrogate pair go into the same part.
+        if (pos + n < text.size() && text.at(pos + n - 1).isHighSurrogate())
+            --n;
+        encoded.resize(encoder.requiredSpace(n));
+        char *end = encoder.appendToBuffer(encoded.data(), QStringView(text).sliced(pos, n));
+        const char *data = encoded.constData();
+        qsizetype size = end - data;
+        if (format.lineEnding == TextFormat::CRLF) {
+            // '\n' is never part of a multi-byte character in UTF-8 or Latin-1.
+            withCrLf.resize(2 * size);
+            char *o = withCrLf.data();
+            const char *p = data;
+            const char *stop = data + size;
+            while (p < stop) {
+                const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(stop - p)));
+                const char *segmentEnd = lf ? lf : stop;
+                std::memcpy(o, p, size_t(segmentEnd - p));
+                o += segmentEnd - p;
+                if (!lf)
+                    break;
+                *o++ = '\r';
+                *o++ = '\n';
+                p = lf + 1;
+            }
+            data = withCrLf.constData();
+            size = o - data;
+        } else if (format.lineEnding == TextFormat::CR) {
+            std::replace(encoded.data(), end, '\n', '\r');
+        }
+        if (!writeAll(out, data, size))
+            return false;
+        pos += n;
+    }
+    return true;
 }
 
 QByteArray encode(const QString &text, const TextFormat &format)
 {
-    QString t = text;
-    if (format.lineEnding == TextFormat::CRLF)
-        t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    else if (format.lineEnding == TextFormat::CR)
-        t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    switch (format.encoding) {
-    case TextFormat::Utf8Bom: return QByteArray(kBom) + t.toUtf8();
-    case TextFormat::Latin1: {
-        bool fits = true;
-        for (QChar c : std::as_const(t))
-            if (c.unicode() > 0xFF) {
-                fits = false;
-                break;
-            }
-        return fits ? t.toLatin1() : t.toUtf8();
-    }
-    case TextFormat::Utf8: break;
-    }
-    return t.toUtf8();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    encodeTo(buffer, text, format);
+    return bytes;
 }
 
 bool read(const QString &path, QString *text, TextFormat *format, QString *error)
@@ -128,22 +287,9 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
 
 namespace {
 
-// Writes everything; a short write is retried so that the failure's reason is known.
-bool writeAll(QFileDevice &f, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // In place, for a folder that takes no new files. Not atomic: on failure the
 // old content is written back.
-bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
+bool writeInPlace(const QString &path, const QString &text, const TextFormat &format, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite)) {
@@ -152,7 +298,7 @@ bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     const QByteArray old = f.readAll();
-    if (f.seek(0) && f.resize(0) && writeAll(f, bytes) && f.flush())
+    if (f.seek(0) && f.resize(0) && encodeTo(f, text, format) && f.flush())
         return true;
     if (error)
         *error = f.errorString();
@@ -167,18 +313,17 @@ bool writeInPlace(const QString &path, const QByteArray &bytes, QString *error)
 
 bool write(const QString &path, const QString &text, const TextFormat &format, QString *error)
 {
-    const QByteArray bytes = encode(text, format);
     QSaveFile f(path);
     f.setDirectWriteFallback(true);
     // Unbuffered, so that a failing write reports the system's reason.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (QFileInfo(path).isFile())
-            return writeInPlace(path, bytes, error);
+            return writeInPlace(path, text, format, error);
         if (error)
             *error = f.errorString();
         return false;
     }
-    if (!writeAll(f, bytes) || !f.commit()) {
+    if (!encodeTo(f, text, format) || !f.commit()) {
         if (error)
             *error = f.errorString();
         f.cancelWriting();

@@ -13,7 +13,34 @@ struct TextFormat {
     bool operator==(const TextFormat &o) const { return encoding == o.encoding && lineEnding == o.lineEnding; }
 };
 
+class QIODevice;
+
 namespace TextFile {
+
+// Turns a file's bytes into text part by part, as they are read, finding the
+// encoding and the line ending on the way. Parts may be cut anywhere: bytes
+// that cannot be decoded yet (a split character, a CR that may start a CR LF)
+// are held back for the next part.
+class Decoder {
+public:
+    // Latin-1 from the start; otherwise UTF-8 (with or without a BOM) is expected.
+    explicit Decoder(bool latin1 = false);
+    // The text of the next part, with '\n' line breaks; last marks the end of the file.
+    QString decode(QByteArrayView part, bool last);
+    // The bytes are not UTF-8: the file is to be decoded again with a Latin-1 decoder.
+    bool failed() const { return m_failed; }
+    TextFormat format() const { return m_format; }
+
+private:
+    QString decodeBody(QByteArrayView bytes);
+
+    bool m_latin1;
+    bool m_failed = false;
+    bool m_started = false;
+    bool m_endingFound = false;
+    TextFormat m_format;
+    QByteArray m_held;
+};
 
 // Finds the encoding and the line ending of raw file content. Bytes that are
 // not valid UTF-8 are read as Latin-1, which maps every byte to a character.
@@ -23,6 +50,9 @@ QString decode(const QByteArray &bytes, TextFormat *format = nullptr);
 // Bytes for the file: the line ending put back, the encoding kept. A text that
 // Latin-1 cannot hold is written as UTF-8 rather than losing characters.
 QByteArray encode(const QString &text, const TextFormat &format);
+// Writes what encode() gives, a part at a time, so that no second copy of a
+// large text is made. False when the device refused a write.
+bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format);
 
 // Reads a whole file. False with a readable reason on failure.
 bool read(const QString &path, QString *text, TextFormat *format, QString *error);

@@ -2,9 +2,15 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+// Lines wrap at the editor's width, between words where they can.
+constexpr QTextOption::WrapMode WordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+} // namespace
 
 RichTextBox::RichTextBox(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -13,6 +19,37 @@ RichTextBox::RichTextBox(QWidget *parent)
     document()->setUndoRedoEnabled(true);
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(WordWrap);
+}
+
+void RichTextBox::prepareDocument(QTextDocument *doc, const QFont &font)
+{
+    // Set while the document is empty, so that nothing has to be laid out again.
+    doc->setDefaultFont(font);
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(WordWrap);
+    doc->setDefaultTextOption(option);
+}
+
+void RichTextBox::adoptDocument(std::unique_ptr<QTextDocument> doc)
+{
+    // The plain-text layout belongs to the widgets, so it is made here, on the
+    // editor's thread; it measures text for the editor's own view.
+    auto *layout = new QPlainTextDocumentLayout(doc.get());
+    layout->setPaintDevice(viewport());
+    doc->setDocumentLayout(layout);
+    if (doc->defaultFont() != font())
+        doc->setDefaultFont(font());
+    // The first document belongs to the editor's internals, which delete it on
+    // the switch; a document adopted earlier is ours to delete.
+    std::unique_ptr<QTextDocument> previous(document()->parent() == this ? document() : nullptr);
+    doc->setParent(this);
+    // A long document needs the vertical scroll bar; shown first, it does not
+    // narrow the view after the switch and cost a second pass over every line.
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setDocument(doc.release());
+    setVerticalScrollBarPolicy(policy);
 }
 
 int RichTextBox::selStart() const { return textCursor().selectionStart(); }

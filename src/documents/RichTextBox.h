@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <memory>
 
 // The document editor: plain text, unlimited undo. Positions count a line
 // break as one character; sizeCrLf() counts it as two, as the status bar shows.
@@ -27,6 +28,13 @@ public:
     QChar characterAt(int pos) const;
     // The whole text with '\n' line breaks, every other character kept as it is.
     QString text() const;
+
+    // Gives a document the font and wrapping this editor gives its own. Callable
+    // on any thread, for a document that thread owns.
+    static void prepareDocument(QTextDocument *doc, const QFont &font);
+    // Shows doc (prepared, filled, and owned by this thread) in place of the
+    // current document; the editor owns it from now on.
+    void adoptDocument(std::unique_ptr<QTextDocument> doc);
 
     // Shift state as the program's events see it: 1 Shift, 2 Ctrl, 4 Alt.
     static int shiftState(Qt::KeyboardModifiers m);

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
 #include "app/frmMain.h"
+#include "core/DocumentLoader.h"
 #include "core/FileOpen.h"
 #include "core/Notepad.h"
+#include "core/RecentFiles.h"
 #include "core/TextFile.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmNotePad.h"
@@ -11,10 +13,61 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
+const QString kAccentsEuroEmoji = QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80");
+
+// Prose lines of 20 to 100 characters, '\n' line breaks, at least chars long;
+// every ninth word or so is special.
+QString prose(qsizetype chars, const QString &special = kAccentsEuroEmoji)
+{
+    static const char *const words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    QString text;
+    text.reserve(chars + 128);
+    quint32 r = 7;
+    auto next = [&r] { r = r * 1103515245u + 12345u; return r >> 16; };
+    while (text.size() < chars) {
+        const qsizetype start = text.size();
+        const qsizetype length = 20 + next() % 81;
+        while (text.size() - start < length) {
+            text += next() % 9 == 0 ? special : QLatin1String(words[next() % 8]);
+            text += QLatin1Char(' ');
+        }
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+// The bytes of text in a file of the given format, built the plain way.
+QByteArray fileBytes(const QString &text, const TextFormat &format)
+{
+    const bool latin1 = format.encoding == TextFormat::Latin1
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+    if (format.lineEnding == TextFormat::CRLF)
+        bytes.replace("\n", "\r\n");
+    else if (format.lineEnding == TextFormat::CR)
+        bytes.replace('\n', '\r');
+    if (format.encoding == TextFormat::Utf8Bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
+}
+
+int windowCount()
+{
+    int windows = 0;
+    for (int i = 1; i <= Notepad::slotCount(); ++i)
+        windows += Notepad::isInUse(i) && Notepad::window(i) && Notepad::window(i)->isVisible() ? 1 : 0;
+    return windows;
+}
+
 // Opens path in a new window as the Open command would and returns its slot.
 int openInWindow(AppFixture &f, const QString &path)
 {
@@ -68,6 +121,221 @@ private slots:
         QVERIFY(!Notepad::docState(slot).Modified);
         w->mnuFileSave_Click();
         QCOMPARE(TestSupport::readFile(path), original);
+        VERIFY_PROMPTS(f);
+    }
+
+    // A file read part by part, cut anywhere, decodes as it does whole.
+    void decodesTheSameHoweverTheFileIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("lineEnding");
+        QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\n") << "ab\ncd\n" << int(TextFormat::Utf8) << int(TextFormat::CRLF);
+        QTest::newRow("CR") << QByteArray("ab\rcd\r") << "ab\ncd\n" << int(TextFormat::Utf8) << int(TextFormat::CR);
+        QTest::newRow("lone CR in a CR LF file") << QByteArray("a\r\nb\rc") << "a\nb\rc" << int(TextFormat::Utf8) << int(TextFormat::CRLF);
+        QTest::newRow("BOM, characters of 2, 3 and 4 bytes")
+            << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n")
+            << QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n") << int(TextFormat::Utf8Bom) << int(TextFormat::LF);
+        QTest::newRow("U+FEFF inside the text") << QByteArray("a\xEF\xBB\xBF" "b") << QString::fromUtf8("a\xEF\xBB\xBF" "b")
+                                                << int(TextFormat::Utf8) << int(TextFormat::LF);
+        QTest::newRow("a second BOM is text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QChar(0xFEFF) + QStringLiteral("x")
+                                              << int(TextFormat::Utf8Bom) << int(TextFormat::LF);
+        QTest::newRow("not UTF-8 near the end") << QByteArray("ok\nfine\ncaf\xE9") << QString::fromLatin1("ok\nfine\ncaf\xE9")
+                                                << int(TextFormat::Latin1) << int(TextFormat::LF);
+        QTest::newRow("a character cut off at the end") << QByteArray("ab\xC3") << QString::fromLatin1("ab\xC3")
+                                                        << int(TextFormat::Latin1) << int(TextFormat::LF);
+        QTest::newRow("BOM, then not UTF-8") << QByteArray("\xEF\xBB\xBF\xFF\r\n") << QString::fromLatin1("\xEF\xBB\xBF\xFF\n")
+                                             << int(TextFormat::Latin1) << int(TextFormat::CRLF);
+        QTest::newRow("empty") << QByteArray() << QString() << int(TextFormat::Utf8) << int(TextFormat::LF);
+    }
+
+    void decodesTheSameHoweverTheFileIsCut()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, encoding);
+        QFETCH(int, lineEnding);
+        const TextFormat expected{TextFormat::Encoding(encoding), TextFormat::LineEnding(lineEnding)};
+        TextFormat format;
+        QCOMPARE(TextFile::decode(bytes, &format), text);
+        QVERIFY(format == expected);
+
+        // As a reader does: UTF-8 first, from the start again as Latin-1 if it fails.
+        auto decodeParts = [](const QList<QByteArrayView> &parts, TextFormat *found) {
+            for (const bool latin1 : {false, true}) {
+                TextFile::Decoder d(latin1);
+                QString out;
+                for (int i = 0; i < parts.size(); ++i)
+                    out += d.decode(parts[i], i == parts.size() - 1);
+                if (!d.failed()) {
+                    *found = d.format();
+                    return out;
+                }
+            }
+            return QStringLiteral("<failed>");
+        };
+        const QByteArrayView all(bytes);
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            TextFormat found;
+            QCOMPARE(decodeParts({all.first(cut), all.sliced(cut)}, &found), text);
+            QVERIFY2(found == expected, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        }
+        QList<QByteArrayView> bytewise;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytewise.append(all.sliced(i, 1));
+        bytewise.append(QByteArrayView()); // the end of the file comes as an empty part
+        QCOMPARE(decodeParts(bytewise, &format), text);
+        QVERIFY(format == expected);
+    }
+
+    // Texts longer than the writer's parts, with a surrogate pair at every offset.
+    void encodesLongTextsWhole_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("lineEnding");
+        QTest::addColumn<QString>("unit");
+        const QString emoji = QString::fromUtf8("ab\xF0\x9F\x98\x80" "cd\n");
+        QTest::newRow("utf-8, LF") << int(TextFormat::Utf8) << int(TextFormat::LF) << emoji;
+        QTest::newRow("utf-8 with BOM, CR LF") << int(TextFormat::Utf8Bom) << int(TextFormat::CRLF) << emoji;
+        QTest::newRow("utf-8, CR") << int(TextFormat::Utf8) << int(TextFormat::CR) << emoji;
+        QTest::newRow("latin-1, CR LF") << int(TextFormat::Latin1) << int(TextFormat::CRLF) << QString::fromLatin1("caf\xe9 x\n");
+        QTest::newRow("latin-1 that must become utf-8") << int(TextFormat::Latin1) << int(TextFormat::CRLF) << emoji;
+    }
+
+    void encodesLongTextsWhole()
+    {
+        QFETCH(int, encoding);
+        QFETCH(int, lineEnding);
+        QFETCH(QString, unit);
+        const TextFormat format{TextFormat::Encoding(encoding), TextFormat::LineEnding(lineEnding)};
+        for (int shift = 0; shift < unit.size(); ++shift) {
+            const QString text = QString(shift, QLatin1Char('x')) + unit.repeated(100000);
+            QVERIFY2(TextFile::encode(text, format) == fileBytes(text, format), qPrintable(QStringLiteral("shift %1").arg(shift)));
+        }
+    }
+
+    // Files large enough to be read on a worker thread open whole, unmodified,
+    // with nothing to undo and the document font, and save back byte for byte.
+    void largeFileOpensWholeAndUnmodified_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<int>("lineEnding");
+        QTest::newRow("utf-8, LF") << int(TextFormat::Utf8) << int(TextFormat::LF);
+        QTest::newRow("utf-8 with BOM, CR LF") << int(TextFormat::Utf8Bom) << int(TextFormat::CRLF);
+        QTest::newRow("latin-1 found only at the end, CR") << int(TextFormat::Latin1) << int(TextFormat::CR);
+    }
+
+    void largeFileOpensWholeAndUnmodified()
+    {
+        QFETCH(int, encoding);
+        QFETCH(int, lineEnding);
+        const TextFormat format{TextFormat::Encoding(encoding), TextFormat::LineEnding(lineEnding)};
+        const bool latin1 = format.encoding == TextFormat::Latin1;
+        // A Latin-1 file that looks like UTF-8 for megabytes: the reader starts over.
+        const QString text = latin1 ? prose(3'000'000, QStringLiteral("plain")) + QString::fromLatin1("caf\xe9")
+                                    : prose(3'000'000);
+        const QByteArray bytes = fileBytes(text, format);
+        QVERIFY(bytes.size() > 2'500'000);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.txt");
+        TestSupport::writeFile(path, bytes);
+
+        AppFixture f;
+        const QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
+        Notepad::state().DocumentFont = font;
+        const int slot = openInWindow(f, path);
+        QVERIFY(slot > 0);
+        QCoreApplication::processEvents();
+        frmNotePad *w = f.doc(slot);
+        RichTextBox *e = w->RichTextBox1;
+        QCOMPARE(e->length(), text.size());
+        QVERIFY(e->text() == text);
+        QVERIFY(w->fileFormat == format);
+        QVERIFY(!Notepad::docState(slot).Modified);
+        QVERIFY(!f.main->toolbarButton(frmMain::BtnSave)->isEnabled());
+        QVERIFY(!e->document()->isUndoAvailable());
+        QCOMPARE(e->font().family(), font.family());
+        QVERIFY(e->document()->defaultFont() == e->font());
+        QCOMPARE(f.active(), w);
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(windowCount(), 2);
+
+        // An edit is one undo step away from the file's text.
+        QTest::keyClick(e, Qt::Key_Z);
+        QVERIFY(Notepad::docState(slot).Modified);
+        e->undo();
+        QVERIFY(!e->document()->isUndoAvailable());
+        w->mnuFileSave_Click();
+        QVERIFY(TestSupport::readFile(path) == bytes);
+        VERIFY_PROMPTS(f);
+    }
+
+    void slowOpenShowsItsProgressAndCanBeCancelled()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("slow.txt");
+        // Short lines: the cost of opening grows with their number.
+        TestSupport::writeFile(path, QByteArray("short line\n").repeated(1'500'000));
+        AppFixture f;
+        QString label;
+        bool dialogSeen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialogSeen)
+                return;
+            dialogSeen = true;
+            label = dialog->labelText();
+            if (auto *cancel = dialog->findChild<QPushButton *>())
+                cancel->click();
+        });
+        watch.start();
+        f.script.expectFile(Prompt::FileKind::Open, QStringLiteral("Open Text File"), path);
+        FileOpen::OpenFileCommand();
+        watch.stop();
+        QVERIFY(dialogSeen);
+        QVERIFY2(label.contains(path), qPrintable(label));
+        // Cancelled: nothing opens, nothing is said, the file is not remembered.
+        QVERIFY(!Notepad::IsFileOpen(path));
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QCOMPARE(windowCount(), 1);
+        QVERIFY(!RecentFiles::list().contains(path));
+        VERIFY_PROMPTS(f);
+    }
+
+    // The clip-grab cycle keeps running while a large file loads; a document it
+    // creates meanwhile and the file's window each get their own slot.
+    void grabWhileALargeFileLoads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.txt");
+        const QByteArray bytes = QByteArray("a line of text\n").repeated(200'000);
+        TestSupport::writeFile(path, bytes);
+        AppFixture f;
+        AppSettings().ClipGrabMode = 3;
+        f.setClipboard(QStringLiteral("grabbed"));
+        bool loading = false;
+        bool grabbedWhileLoading = false;
+        QTimer spy;
+        connect(&spy, &QTimer::timeout, [&] { grabbedWhileLoading |= loading && Notepad::state().OpenDocCount == 2; });
+        spy.start(10);
+        f.main->Timer1.start(0);
+        loading = true;
+        const int slot = openInWindow(f, path);
+        loading = false;
+        f.main->Timer1.stop();
+        if (!grabbedWhileLoading)
+            QSKIP("the file was open before the cycle ran");
+        QCOMPARE(slot, 3);
+        QCOMPARE(f.doc(2)->RichTextBox1->text(), QStringLiteral("grabbed."));
+        QCOMPARE(f.doc(2)->caption(), Notepad::untitledCaption(2));
+        QCOMPARE(f.doc(3)->caption(), path);
+        QCOMPARE(f.doc(3)->RichTextBox1->length(), bytes.size());
+        QVERIFY(!Notepad::docState(3).Modified);
+        QCOMPARE(Notepad::state().OpenDocCount, qint16(3));
+        QCOMPARE(windowCount(), 3);
         VERIFY_PROMPTS(f);
     }
 
@@ -226,6 +494,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("a folder") << "folder";
         QTest::newRow("no permission") << "denied";
+        QTest::newRow("no permission, read on a worker thread") << "denied large";
         QTest::newRow("gone, dangling link") << "dangling";
     }
 
@@ -236,10 +505,10 @@ private slots:
         QString path = dir.filePath("target.txt");
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(path));
-        } else if (kind == "denied") {
+        } else if (kind.startsWith("denied")) {
             if (geteuid() == 0)
                 QSKIP("root reads every file");
-            TestSupport::writeFile(path, "secret");
+            TestSupport::writeFile(path, kind == "denied" ? QByteArray("secret") : QByteArray("secret\n").repeated(400'000));
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         } else {
             QVERIFY(QFile::link(dir.filePath("vanished.txt"), path));
@@ -257,6 +526,18 @@ private slots:
             windows += Notepad::isInUse(i) ? 1 : 0;
         QCOMPARE(windows, 1);
         f.script.clear();
+    }
+
+    void workerReadSaysWhyItFailed()
+    {
+        QTemporaryDir dir;
+        DocumentLoader::Loaded r = DocumentLoader::read(dir.path(), QFont());
+        QCOMPARE(r.outcome, DocumentLoader::Loaded::Failed);
+        QVERIFY(!r.document);
+        QVERIFY2(r.error.contains("folder"), qPrintable(r.error));
+        r = DocumentLoader::read(dir.filePath("missing.txt"), QFont());
+        QCOMPARE(r.outcome, DocumentLoader::Loaded::Failed);
+        QVERIFY2(r.error.contains("No such file"), qPrintable(r.error));
     }
 
     void newNameInTheOpenDialogStartsAnEmptyDocumentOfThatName()

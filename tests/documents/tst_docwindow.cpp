@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QDir>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <memory>
 
 namespace {
 const QString kAsk = QStringLiteral("Save the changes to %1 ?");
@@ -178,6 +181,40 @@ private slots:
         Notepad::NewDocument();
         QCOMPARE(f.doc(2)->RichTextBox1->font().family(), font.family());
         QCOMPARE(f.doc(2)->RichTextBox1->font().pointSize(), 13);
+    }
+
+    // A document built elsewhere takes the editor's font and wrapping; the
+    // editor owns it, and the document it replaces is deleted.
+    void adoptedDocumentBecomesTheEditorsOwn()
+    {
+        AppFixture f;
+        RichTextBox *e = f.doc(1)->RichTextBox1;
+        e->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 13));
+        QPointer<QTextDocument> first = e->document();
+        auto makeDocument = [](const QString &text) {
+            auto doc = std::make_unique<QTextDocument>();
+            RichTextBox::prepareDocument(doc.get(), QFont(QStringLiteral("DejaVu Serif"), 7));
+            doc->setPlainText(text);
+            return doc;
+        };
+        auto doc = makeDocument(QStringLiteral("one\ntwo"));
+        QPointer<QTextDocument> adopted = doc.get();
+        e->adoptDocument(std::move(doc));
+        QCOMPARE(e->document(), adopted.data());
+        QVERIFY(first.isNull());
+        QCOMPARE(e->text(), QStringLiteral("one\ntwo"));
+        QVERIFY(e->document()->defaultFont() == e->font());
+        QCOMPARE(e->document()->defaultTextOption().wrapMode(), RichTextBox().document()->defaultTextOption().wrapMode());
+        QCOMPARE(e->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        e->setSelection(3, 0);
+        QTest::keyClicks(e, QStringLiteral("!"));
+        QCOMPARE(e->text(), QStringLiteral("one!\ntwo"));
+        e->undo();
+        QCOMPARE(e->text(), QStringLiteral("one\ntwo"));
+
+        e->adoptDocument(makeDocument(QStringLiteral("three")));
+        QVERIFY(adopted.isNull());
+        QCOMPARE(e->text(), QStringLiteral("three"));
     }
 
     void lastCloseRebuildsTheRecentMenus()
