@@ -85,7 +85,9 @@ private slots:
         QCOMPARE(second->exitCode(), 0);
 
         QCOMPARE(first->state(), QProcess::Running);
-        QVERIFY(windowsOf(first->processId()).contains(mainWindow));
+        // Still showing its window (waited for: the window manager may be
+        // reparenting it just now).
+        QVERIFY(waitForWindow(first->processId(), &mainWindow));
         // Neither copy changed a setting: the store was never written.
         QVERIFY(!QFile::exists(root.filePath("config/jotwell/jotwell.ini")));
 
