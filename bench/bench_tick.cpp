@@ -37,8 +37,11 @@ std::unique_ptr<frmMain> openDocuments(qint64 bytesEach)
     const QString text = bytesEach ? line.repeated(int(bytesEach / line.size())) : QString();
     for (int i = 2; i <= 16; ++i)
         Notepad::NewDocument();
-    for (int i = 1; i <= 16; ++i)
+    for (int i = 1; i <= 16; ++i) {
         Notepad::window(i)->RichTextBox1->setPlainText(text);
+        // Same state in both rows: only the size differs.
+        Notepad::docState(i).Modified = false;
+    }
     QGuiApplication::clipboard()->setText(QStringLiteral("already grabbed"));
     main->Timer1_Timer(); // grabs it once; later ticks find nothing new
     main->Timer1.stop();
@@ -61,7 +64,7 @@ void tick(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(tick)->Arg(0)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tick)->Arg(0)->Arg(1024 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

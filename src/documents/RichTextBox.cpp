@@ -20,6 +20,13 @@ RichTextBox::RichTextBox(QWidget *parent)
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(WordWrap);
+    watchDocument();
+}
+
+void RichTextBox::watchDocument()
+{
+    cachedSize = -1;
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { cachedSize = -1; });
 }
 
 void RichTextBox::prepareDocument(QTextDocument *doc, const QFont &font)
@@ -50,6 +57,7 @@ void RichTextBox::adoptDocument(std::unique_ptr<QTextDocument> doc)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setDocument(doc.release());
     setVerticalScrollBarPolicy(policy);
+    watchDocument();
 }
 
 int RichTextBox::selStart() const { return textCursor().selectionStart(); }
@@ -93,7 +101,11 @@ int RichTextBox::length() const
 
 qint64 RichTextBox::sizeCrLf() const
 {
-    return qint64(length()) + (document()->blockCount() - 1);
+    // Reading the length walks the document's tree, touching memory all over
+    // a large document; the count is kept until the text changes.
+    if (cachedSize < 0)
+        cachedSize = qint64(length()) + (document()->blockCount() - 1);
+    return cachedSize;
 }
 
 QChar RichTextBox::characterAt(int pos) const

@@ -20,7 +20,8 @@ public:
     // Replaces the selection (or inserts at the caret); the caret ends after it.
     void setSelText(const QString &text);
 
-    // Number of characters with every line break counted as CR LF. Constant time.
+    // Number of characters with every line break counted as CR LF. Counted
+    // again only after the text changed: an idle status refresh costs nothing.
     qint64 sizeCrLf() const;
     // Number of characters, a line break counted once. Constant time.
     int length() const;
@@ -53,4 +54,10 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void watchDocument();
+
+    // -1: the text changed since it was last counted.
+    mutable qint64 cachedSize = -1;
 };
