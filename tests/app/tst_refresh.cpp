@@ -125,6 +125,18 @@ private slots:
         f.tick();
         // 100000 lines of 10 characters and CR LF, plus the empty last line.
         QCOMPARE(f.main->panel(7)->text(), QString::number(100000 * 12));
+        // Every change of the text shows at the next tick.
+        e->setSelection(5, 0);
+        QTest::keyClick(e, Qt::Key_Return);
+        f.tick();
+        QCOMPARE(f.main->panel(7)->text(), QString::number(100000 * 12 + 2));
+        e->undo();
+        f.tick();
+        QCOMPARE(f.main->panel(7)->text(), QString::number(100000 * 12));
+        e->setSelection(0, 11);
+        e->setSelText(QString());
+        f.tick();
+        QCOMPARE(f.main->panel(7)->text(), QString::number(99999 * 12));
     }
 };
 
