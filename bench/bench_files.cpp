@@ -6,6 +6,7 @@
 #include "core/Notepad.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmNotePad.h"
+#include "SilentPrompter.h"
 #include "platform/Prompt.h"
 #include "settings/ClipboardModule.h"
 
@@ -28,15 +29,6 @@ constexpr double CpFactorGoal = 20.0;
 constexpr qint64 LargeBytes = 50'000'000;
 constexpr qint64 MediumBytes = 8'000'000;
 constexpr qint64 SmallBytes = 20'000;
-
-class SilentPrompter : public Prompt::Prompter {
-public:
-    Prompt::Answer message(const Prompt::Message &) override { return Prompt::Answer::No; }
-    std::optional<QString> file(const Prompt::FileRequest &) override { return std::nullopt; }
-    std::optional<QFont> font(const QFont &) override { return std::nullopt; }
-    bool print(Prompt::PrintRequest &) override { return false; }
-    void help(int, int) override {}
-};
 
 enum Kind { LargeLf, LargeCrlf, Small, Medium };
 

@@ -4,6 +4,7 @@
 #include "core/Notepad.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmNotePad.h"
+#include "SilentPrompter.h"
 #include "platform/Prompt.h"
 #include "settings/ClipboardModule.h"
 
@@ -14,15 +15,6 @@
 #include <memory>
 
 namespace {
-
-class SilentPrompter : public Prompt::Prompter {
-public:
-    Prompt::Answer message(const Prompt::Message &) override { return Prompt::Answer::No; }
-    std::optional<QString> file(const Prompt::FileRequest &) override { return std::nullopt; }
-    std::optional<QFont> font(const QFont &) override { return std::nullopt; }
-    bool print(Prompt::PrintRequest &) override { return false; }
-    void help(int, int) override {}
-};
 
 std::unique_ptr<frmMain> openDocuments(qint64 bytesEach)
 {
