@@ -15,8 +15,6 @@ public:
     QString selText() const;
     // Selects [start, start + length), cut to the text.
     void setSelection(int start, int length);
-    void setSelStart(int start) { setSelection(start, 0); }
-    void setSelLength(int length) { setSelection(selStart(), length); }
     // Replaces the selection (or inserts at the caret); the caret ends after it.
     void setSelText(const QString &text);
 
