@@ -1,14 +1,13 @@
 // Opening and saving a 50 MB text file, each beside cp of the same file in the
 // same run (goal: within 20x of cp), plus the longest time the GUI thread went
 // without turning its event loop while a file opened. Nothing here fails on time.
-#include "app/frmMain.h"
-#include "core/FileOpen.h"
-#include "core/Notepad.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
 #include "SilentPrompter.h"
 #include "platform/Prompt.h"
-#include "settings/ClipboardModule.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -140,12 +139,12 @@ private:
     qint64 longest = 0;
 };
 
-frmMain *theMain = nullptr;
+MainWindow *theMain = nullptr;
 
 void closeDocument(int slot)
 {
-    if (frmNotePad *w = Notepad::window(slot); w && Notepad::isInUse(slot)) {
-        Notepad::docState(slot).Modified = false;
+    if (DocumentWindow *w = theMain->documents()->window(slot)) {
+        w->setModified(false);
         w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -158,11 +157,11 @@ int openTimed(const QString &path, double *ms, double *stallMs)
     StallProbe probe;
     QElapsedTimer t;
     t.start();
-    if (!Notepad::OpenFileInNewWindow(path))
+    if (!theMain->documents()->openFile(path))
         return 0;
-    frmNotePad *w = theMain->ActiveDocument();
+    DocumentWindow *w = theMain->documents()->activeDocument();
     QCoreApplication::processEvents();
-    w->RichTextBox1->viewport()->repaint();
+    w->editor()->viewport()->repaint();
     *ms = t.nsecsElapsed() / 1e6;
     *stallMs = probe.finish();
     return w->slot();
@@ -240,7 +239,7 @@ void BM_Save(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        if (!FileOpen::BackupFile(path, slot)) {
+        if (!theMain->documents()->window(slot)->saveTo(path)) {
             state.SkipWithError("the save failed");
             break;
         }
@@ -279,14 +278,15 @@ int main(int argc, char **argv)
         return 1;
     SilentPrompter prompts;
     Prompt::install(&prompts);
-    Notepad::reset();
-    ClipboardModule::reset();
-    auto main = std::make_unique<frmMain>();
-    main->Load();
-    main->Timer1.stop();
+    SettingsStore store;
+    auto main = std::make_unique<MainWindow>();
+    main->start();
+    main->cycleTimer().stop();
     main->resize(1000, 700);
-    AppSettings().MaxOpenFiles = 16;
-    AppSettings().BackupMode = 1;
+    settings().update([](Settings &s) {
+        s.maxOpenFiles = 16;
+        s.backupMode = BackupMode::None;
+    });
     theMain = main.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -294,7 +294,8 @@ int main(int argc, char **argv)
                 "window went without painting while a file opened.\n",
                 CpFactorGoal);
     theMain = nullptr;
-    Notepad::docState(1).Modified = false;
+    for (DocumentWindow *w : main->documents()->documents())
+        w->setModified(false);
     main->close();
     return 0;
 }

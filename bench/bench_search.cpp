@@ -1,8 +1,9 @@
 // Replace All against sed on the same text, and Find Next in a large document.
 // Figures are printed beside their peer or limit; nothing here fails on time.
 
-#include "core/Search.h"
-#include "documents/RichTextBox.h"
+#include "core/SearchEngine.h"
+#include "dialogs/EditorSearch.h"
+#include "documents/TextEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,9 +36,10 @@ QString makeText(qint64 bytes, int everyNth, const QString &marker)
 }
 
 // Shown, as the user sees it; it lives in main, inside the application's lifetime.
-RichTextBox *theEditor = nullptr;
+TextEditor *theEditor = nullptr;
+SearchEngine theEngine;
 
-RichTextBox &editor() { return *theEditor; }
+TextEditor &editor() { return *theEditor; }
 
 double median(std::vector<double> v)
 {
@@ -85,25 +87,25 @@ void BM_SedReplace(benchmark::State &state)
 
 void BM_ReplaceAll(benchmark::State &state)
 {
-    RichTextBox &box = editor();
-    Notepad::SearchState &st = Notepad::searchState();
+    TextEditor &box = editor();
+    SearchState &st = theEngine.state();
     std::vector<double> runs;
     int replaced = 0;
     for (auto _ : state) {
         state.PauseTiming();
         box.setPlainText(replaceText());
         box.setSelection(0, 0);
-        Notepad::resetSearch();
-        st.FindText = QStringLiteral("word");
-        st.ReplaceText = QStringLiteral("other");
-        st.FindMatchCase = qint16(state.range(0));
-        st.FindDirection = 1;
+        st = SearchState{};
+        st.findText = QStringLiteral("word");
+        st.replaceText = QStringLiteral("other");
+        st.matchCase = state.range(0) != 0;
+        st.direction = SearchState::Direction::Down;
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
         QElapsedTimer t;
         t.start();
-        replaced = Notepad::ReplaceAllMatches(&box);
+        replaced = EditorSearch::replaceAll(theEngine, &box);
         QCoreApplication::processEvents();
         runs.push_back(t.nsecsElapsed() / 1e6);
     }
@@ -126,7 +128,7 @@ const QString &findText()
 
 void loadFindText()
 {
-    RichTextBox &box = editor();
+    TextEditor &box = editor();
     if (box.length() != findText().size())
         box.setPlainText(findText());
 }
@@ -135,17 +137,17 @@ void loadFindText()
 void BM_FindNext(benchmark::State &state)
 {
     loadFindText();
-    RichTextBox &box = editor();
-    Notepad::SearchState &st = Notepad::searchState();
-    Notepad::resetSearch();
-    st.FindText = QStringLiteral("needle");
-    st.FindMatchCase = qint16(state.range(0));
-    st.FindFromStart = true;
+    TextEditor &box = editor();
+    SearchState &st = theEngine.state();
+    st = SearchState{};
+    st.findText = QStringLiteral("needle");
+    st.matchCase = state.range(0) != 0;
+    st.fromStart = true;
     box.setSelection(0, 0);
     for (auto _ : state) {
-        if (!Notepad::FindNextMatch(&box)) {
+        if (!EditorSearch::findNext(theEngine, &box)) {
             box.setSelection(0, 0);
-            st.FindFromStart = true;
+            st.fromStart = true;
         }
     }
     state.counters["limit_ms"] = FindNextLimitMs;
@@ -155,15 +157,15 @@ void BM_FindNext(benchmark::State &state)
 void BM_FindNextNoMatch(benchmark::State &state)
 {
     loadFindText();
-    RichTextBox &box = editor();
-    Notepad::SearchState &st = Notepad::searchState();
-    Notepad::resetSearch();
-    st.FindText = QStringLiteral("absent");
-    st.FindMatchCase = qint16(state.range(0));
+    TextEditor &box = editor();
+    SearchState &st = theEngine.state();
+    st = SearchState{};
+    st.findText = QStringLiteral("absent");
+    st.matchCase = state.range(0) != 0;
     for (auto _ : state) {
         box.setSelection(0, 0);
-        st.FindFromStart = true;
-        benchmark::DoNotOptimize(Notepad::FindNextMatch(&box));
+        st.fromStart = true;
+        benchmark::DoNotOptimize(EditorSearch::findNext(theEngine, &box));
     }
     state.counters["limit_ms"] = FindNextLimitMs;
 }
@@ -183,7 +185,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RichTextBox box;
+    TextEditor box;
     box.resize(800, 600);
     box.show();
     theEditor = &box;

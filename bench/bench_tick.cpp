@@ -1,12 +1,11 @@
 // Cost of one clip-grab tick with 16 empty documents and with 16 documents
 // of 10 MB each: the tick must not grow with the size of the documents.
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "documents/TextEditor.h"
 #include "SilentPrompter.h"
 #include "platform/Prompt.h"
-#include "settings/ClipboardModule.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,27 +15,28 @@
 
 namespace {
 
-std::unique_ptr<frmMain> openDocuments(qint64 bytesEach)
+std::unique_ptr<MainWindow> openDocuments(qint64 bytesEach)
 {
-    Notepad::reset();
-    ClipboardModule::reset();
-    auto main = std::make_unique<frmMain>();
-    main->Load();
-    main->Timer1.stop();
-    AppSettings().MaxOpenFiles = 16;
-    AppSettings().ClipGrabMode = 2; // grabbing on: the tick looks at the clipboard
+    auto main = std::make_unique<MainWindow>();
+    main->start();
+    main->cycleTimer().stop();
+    settings().update([](Settings &s) {
+        s.maxOpenFiles = 16;
+        s.grabMode = GrabMode::PasteCurrent; // grabbing on: the tick looks at the clipboard
+    });
+    DocumentManager *docs = main->documents();
     const QString line = QString(79, QLatin1Char('x')) + QLatin1Char('\n');
     const QString text = bytesEach ? line.repeated(int(bytesEach / line.size())) : QString();
     for (int i = 2; i <= 16; ++i)
-        Notepad::NewDocument();
-    for (int i = 1; i <= 16; ++i) {
-        Notepad::window(i)->RichTextBox1->setPlainText(text);
+        docs->newDocument();
+    for (DocumentWindow *w : docs->documents()) {
+        w->editor()->setPlainText(text);
         // Same state in both rows: only the size differs.
-        Notepad::docState(i).Modified = false;
+        w->setModified(false);
     }
     QGuiApplication::clipboard()->setText(QStringLiteral("already grabbed"));
-    main->Timer1_Timer(); // grabs it once; later ticks find nothing new
-    main->Timer1.stop();
+    main->runCycle(); // grabs it once; later ticks find nothing new
+    main->cycleTimer().stop();
     return main;
 }
 
@@ -44,13 +44,13 @@ void tick(benchmark::State &state)
 {
     auto main = openDocuments(state.range(0));
     for (auto _ : state) {
-        main->Timer1_Timer();
+        main->runCycle();
     }
-    main->Timer1.stop();
+    main->cycleTimer().stop();
     state.counters["documents"] = 16;
     state.counters["MB_each"] = double(state.range(0)) / (1024 * 1024);
-    for (int i = 1; i <= 16; ++i)
-        Notepad::docState(i).Modified = false;
+    for (DocumentWindow *w : main->documents()->documents())
+        w->setModified(false);
     main->close();
 }
 
@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     QApplication app(argc, argv);
+    SettingsStore store;
     SilentPrompter prompts;
     Prompt::install(&prompts);
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,5 @@
-#include "app/frmMain.h"
+#include "app/MainWindow.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -16,9 +17,10 @@ int main(int argc, char *argv[])
     // Hidden in the tray the program has no visible window, yet runs on.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    frmMain main;
-    QObject::connect(&main, &frmMain::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    if (!main.Load())
+    SettingsStore store;
+    MainWindow window;
+    QObject::connect(&window, &MainWindow::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!window.start())
         return EXIT_SUCCESS;
     return app.exec();
 }

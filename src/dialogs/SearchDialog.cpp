@@ -1,6 +1,6 @@
 #include "SearchDialog.h"
 
-#include "core/Search.h"
+#include "dialogs/EditorSearch.h"
 #include "platform/Prompt.h"
 
 #include <QCheckBox>
@@ -14,69 +14,72 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-SearchDialog::SearchDialog(QWidget *parent, const char *name, const QString &title, int helpContext)
+SearchDialog::SearchDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent,
+                           const char *name, const QString &title, int helpContext)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
-    , helpContext(helpContext)
+    , m_engine(engine)
+    , m_target(std::move(target))
+    , m_helpContext(helpContext)
 {
     setObjectName(QLatin1String(name));
     setWindowTitle(title);
 
-    Label1 = named(new QLabel(QStringLiteral("&Find What:"), this), "Label1");
-    Text1 = named(new QLineEdit(this), "Text1", "Text to Find");
-    Text1->setMinimumWidth(Text1->fontMetrics().averageCharWidth() * 32);
-    Label1->setBuddy(Text1);
+    m_findLabel = named(new QLabel(QStringLiteral("&Find What:"), this), "Label1");
+    m_findEdit = named(new QLineEdit(this), "Text1", "Text to Find");
+    m_findEdit->setMinimumWidth(m_findEdit->fontMetrics().averageCharWidth() * 32);
+    m_findLabel->setBuddy(m_findEdit);
 
-    Frame1 = named(new QGroupBox(QStringLiteral("Direction"), this), "Frame1");
-    optDirection[0] = named(new QRadioButton(QStringLiteral("&Up"), Frame1), "optDirection0",
+    m_directionBox = named(new QGroupBox(QStringLiteral("Direction"), this), "Frame1");
+    m_directionButtons[0] = named(new QRadioButton(QStringLiteral("&Up"), m_directionBox), "optDirection0",
                             "Search to Beginning of Document");
-    optDirection[1] = named(new QRadioButton(QStringLiteral("&Down"), Frame1), "optDirection1",
+    m_directionButtons[1] = named(new QRadioButton(QStringLiteral("&Down"), m_directionBox), "optDirection1",
                             "Search to End of Document");
-    auto *directions = new QHBoxLayout(Frame1);
-    directions->addWidget(optDirection[0]);
-    directions->addWidget(optDirection[1]);
+    auto *directions = new QHBoxLayout(m_directionBox);
+    directions->addWidget(m_directionButtons[0]);
+    directions->addWidget(m_directionButtons[1]);
 
-    chkCase = named(new QCheckBox(QStringLiteral("Match &Case"), this), "chkCase", "Case Sensitivity");
-    chkWord = named(new QCheckBox(QStringLiteral("Whole &Word"), this), "chkWord", "Case Sensitivity");
+    m_matchCaseBox = named(new QCheckBox(QStringLiteral("Match &Case"), this), "chkCase", "Case Sensitivity");
+    m_wholeWordBox = named(new QCheckBox(QStringLiteral("Whole &Word"), this), "chkWord", "Case Sensitivity");
 
-    cmdFind = named(new QPushButton(QStringLiteral("Find &Next"), this), "cmdFind", "Start Search");
-    cmdcancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdcancel", "Return to Notepad");
-    cmdHelp = named(new QPushButton(QStringLiteral("&Help"), this), "cmdHelp", "Return to Notepad");
+    m_findNextButton = named(new QPushButton(QStringLiteral("Find &Next"), this), "cmdFind", "Start Search");
+    m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdcancel", "Return to Notepad");
+    m_helpButton = named(new QPushButton(QStringLiteral("&Help"), this), "cmdHelp", "Return to Notepad");
     // Enter runs Find Next wherever the focus is.
-    for (QPushButton *b : {cmdFind, cmdcancel, cmdHelp})
+    for (QPushButton *b : {m_findNextButton, m_cancelButton, m_helpButton})
         b->setAutoDefault(false);
-    cmdFind->setDefault(true);
+    m_findNextButton->setDefault(true);
 
     // Load
-    Notepad::SearchState &st = Notepad::searchState();
-    cmdFind->setEnabled(false);
-    st.FindFromStart = true;
-    optDirection[st.FindDirection == 0 ? 0 : 1]->setChecked(true);
+    SearchState &st = m_engine->state();
+    m_findNextButton->setEnabled(false);
+    st.fromStart = true;
+    m_directionButtons[st.direction == SearchState::Direction::Up ? 0 : 1]->setChecked(true);
 
-    connect(Text1, &QLineEdit::textChanged, this, &SearchDialog::Text1_Change);
-    connect(chkCase, &QCheckBox::toggled, this, &SearchDialog::chkCase_Click);
-    connect(chkWord, &QCheckBox::toggled, this, &SearchDialog::chkWord_Click);
+    connect(m_findEdit, &QLineEdit::textChanged, this, &SearchDialog::findTextChanged);
+    connect(m_matchCaseBox, &QCheckBox::toggled, this, &SearchDialog::matchCaseToggled);
+    connect(m_wholeWordBox, &QCheckBox::toggled, this, &SearchDialog::wholeWordToggled);
     for (int i = 0; i < 2; ++i)
-        connect(optDirection[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connect(m_directionButtons[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
-                optDirection_Click(i);
+                directionChosen(i);
         });
-    connect(cmdFind, &QPushButton::clicked, this, &SearchDialog::cmdFind_Click);
-    connect(cmdcancel, &QPushButton::clicked, this, &SearchDialog::cmdcancel_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, &SearchDialog::cmdHelp_Click);
+    connect(m_findNextButton, &QPushButton::clicked, this, &SearchDialog::findNextClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SearchDialog::cancel);
+    connect(m_helpButton, &QPushButton::clicked, this, &SearchDialog::showHelp);
 }
 
 SearchDialog::~SearchDialog() = default;
 
 void SearchDialog::prepare(const QString &selectedText)
 {
-    Notepad::SearchState &st = Notepad::searchState();
-    Text1->setText(selectedText.isEmpty() ? st.FindText : selectedText);
-    st.FindFromStart = true;
-    if (st.FindMatchCase != 0)
-        chkCase->setChecked(true);
-    if (st.FindWholeWord != 0)
-        chkWord->setChecked(true);
+    SearchState &st = m_engine->state();
+    m_findEdit->setText(selectedText.isEmpty() ? st.findText : selectedText);
+    st.fromStart = true;
+    if (st.matchCase)
+        m_matchCaseBox->setChecked(true);
+    if (st.wholeWord)
+        m_wholeWordBox->setChecked(true);
 }
 
 void SearchDialog::arrange(const QList<QPair<QLabel *, QLineEdit *>> &moreFields,
@@ -84,30 +87,30 @@ void SearchDialog::arrange(const QList<QPair<QLabel *, QLineEdit *>> &moreFields
 {
     auto *checks = new QVBoxLayout;
     checks->addStretch();
-    checks->addWidget(chkCase);
-    checks->addWidget(chkWord);
+    checks->addWidget(m_matchCaseBox);
+    checks->addWidget(m_wholeWordBox);
 
     auto *fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0);
-    fields->addWidget(Text1, 0, 1, 1, 2);
+    fields->addWidget(m_findLabel, 0, 0);
+    fields->addWidget(m_findEdit, 0, 1, 1, 2);
     int row = 1;
     for (const auto &[label, field] : moreFields) {
         fields->addWidget(label, row, 0);
         fields->addWidget(field, row, 1, 1, 2);
         ++row;
     }
-    fields->addWidget(Frame1, row, 0, 1, 2);
+    fields->addWidget(m_directionBox, row, 0, 1, 2);
     fields->addLayout(checks, row, 2);
     fields->setRowStretch(row + 1, 1);
 
     auto *buttons = new QVBoxLayout;
-    buttons->addWidget(cmdFind);
-    buttons->addWidget(cmdcancel);
+    buttons->addWidget(m_findNextButton);
+    buttons->addWidget(m_cancelButton);
     for (QPushButton *b : moreButtons) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
-    buttons->addWidget(cmdHelp);
+    buttons->addWidget(m_helpButton);
     buttons->addStretch();
 
     auto *top = new QHBoxLayout(this);
@@ -117,12 +120,12 @@ void SearchDialog::arrange(const QList<QPair<QLabel *, QLineEdit *>> &moreFields
     top->setSizeConstraint(QLayout::SetFixedSize);
 
     // The derived controls were made last; Tab still goes down the screen.
-    QWidget *before = Text1;
+    QWidget *before = m_findEdit;
     for (const auto &[label, field] : moreFields) {
         setTabOrder(before, field);
         before = field;
     }
-    before = cmdcancel;
+    before = m_cancelButton;
     for (QPushButton *b : moreButtons) {
         setTabOrder(before, b);
         before = b;
@@ -133,64 +136,64 @@ void SearchDialog::keyPressEvent(QKeyEvent *e)
 {
     // Esc is Cancel here; the close box leaves without storing anything.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        cmdcancel_Click();
+        cancel();
         return;
     }
     QDialog::keyPressEvent(e);
 }
 
-void SearchDialog::Text1_Change()
+void SearchDialog::findTextChanged()
 {
-    Notepad::searchState().FindFromStart = true;
-    cmdFind->setEnabled(!Text1->text().isEmpty());
+    m_engine->state().fromStart = true;
+    m_findNextButton->setEnabled(!m_findEdit->text().isEmpty());
 }
 
-void SearchDialog::chkCase_Click()
+void SearchDialog::matchCaseToggled()
 {
-    Notepad::SearchState &st = Notepad::searchState();
-    st.FindMatchCase = chkCase->isChecked() ? 1 : 0;
-    st.FindFromStart = true;
+    SearchState &st = m_engine->state();
+    st.matchCase = m_matchCaseBox->isChecked();
+    st.fromStart = true;
 }
 
-void SearchDialog::chkWord_Click()
+void SearchDialog::wholeWordToggled()
 {
-    Notepad::SearchState &st = Notepad::searchState();
-    st.FindWholeWord = chkWord->isChecked() ? 1 : 0;
-    st.FindFromStart = true;
+    SearchState &st = m_engine->state();
+    st.wholeWord = m_wholeWordBox->isChecked();
+    st.fromStart = true;
 }
 
-void SearchDialog::optDirection_Click(int index)
+void SearchDialog::directionChosen(int index)
 {
-    Notepad::SearchState &st = Notepad::searchState();
-    st.FindFromStart = true;
-    st.FindDirection = qint16(index);
+    SearchState &st = m_engine->state();
+    st.fromStart = true;
+    st.direction = index == 0 ? SearchState::Direction::Up : SearchState::Direction::Down;
 }
 
 bool SearchDialog::findNext()
 {
-    Notepad::searchState().FindText = Text1->text();
-    return Notepad::FindNextMatch();
+    m_engine->state().findText = m_findEdit->text();
+    return EditorSearch::findNext(*m_engine, m_target());
 }
 
 void SearchDialog::reportNotFound()
 {
-    Prompt::message(QStringLiteral("Cannot find \"") + Notepad::searchState().FindText + QStringLiteral("\""));
+    Prompt::message(QStringLiteral("Cannot find \"") + m_engine->state().findText + QStringLiteral("\""));
 }
 
-void SearchDialog::cmdFind_Click()
+void SearchDialog::findNextClicked()
 {
     if (!findNext())
         reportNotFound();
 }
 
-void SearchDialog::cmdcancel_Click()
+void SearchDialog::cancel()
 {
-    Notepad::SearchState &st = Notepad::searchState();
-    st.FindText = Text1->text();
-    st.FindMatchCase = chkCase->isChecked() ? 1 : 0;
-    st.FindWholeWord = chkWord->isChecked() ? 1 : 0;
-    st.FindFromStart = true;
+    SearchState &st = m_engine->state();
+    st.findText = m_findEdit->text();
+    st.matchCase = m_matchCaseBox->isChecked();
+    st.wholeWord = m_wholeWordBox->isChecked();
+    st.fromStart = true;
     reject();
 }
 
-void SearchDialog::cmdHelp_Click() { Prompt::current().help(1, helpContext); }
+void SearchDialog::showHelp() { Prompt::current().help(1, m_helpContext); }

@@ -4,8 +4,11 @@
 #include <QList>
 #include <QPair>
 #include <array>
+#include <functional>
 
 class QCheckBox;
+class QPlainTextEdit;
+class SearchEngine;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -20,22 +23,14 @@ class SearchDialog : public QDialog {
 public:
     ~SearchDialog() override;
 
-    QLabel *Label1 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    std::array<QRadioButton *, 2> optDirection{};
-    QCheckBox *chkCase = nullptr;
-    QCheckBox *chkWord = nullptr;
-    QPushButton *cmdFind = nullptr;
-    QPushButton *cmdcancel = nullptr;
-    QPushButton *cmdHelp = nullptr;
-
     // As the Search menu opens it: Find What from the selection (or the last
     // search text), a fresh search, and the option boxes checked, never cleared.
     void prepare(const QString &selectedText);
 
 protected:
-    SearchDialog(QWidget *parent, const char *name, const QString &title, int helpContext);
+    // target gives the editor to search: the active document's, when asked.
+    SearchDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent, const char *name,
+                 const QString &title, int helpContext);
 
     // Lays the dialog out once the derived one has made its own controls:
     // moreFields go under Find What, moreButtons between Cancel and Help.
@@ -45,8 +40,21 @@ protected:
     bool findNext();
     void reportNotFound();
 
-    virtual void cmdFind_Click();
+    virtual void findNextClicked();
     void keyPressEvent(QKeyEvent *e) override;
+
+    SearchEngine *const m_engine;
+    const std::function<QPlainTextEdit *()> m_target;
+
+    QLabel *m_findLabel = nullptr;
+    QLineEdit *m_findEdit = nullptr;
+    QGroupBox *m_directionBox = nullptr;
+    std::array<QRadioButton *, 2> m_directionButtons{};
+    QCheckBox *m_matchCaseBox = nullptr;
+    QCheckBox *m_wholeWordBox = nullptr;
+    QPushButton *m_findNextButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_helpButton = nullptr;
 
     template<typename W>
     static W *named(W *w, const char *name, const char *tip = nullptr)
@@ -58,12 +66,12 @@ protected:
     }
 
 private:
-    void Text1_Change();
-    void chkCase_Click();
-    void chkWord_Click();
-    void optDirection_Click(int index);
-    void cmdcancel_Click();
-    void cmdHelp_Click();
+    void findTextChanged();
+    void matchCaseToggled();
+    void wholeWordToggled();
+    void directionChosen(int index);
+    void cancel();
+    void showHelp();
 
-    const int helpContext;
+    const int m_helpContext;
 };

@@ -1,20 +1,23 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "app/ClipGrabber.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
+#include "settings/SettingsStore.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
 
 namespace {
-QString textOf(frmNotePad *d) { return d ? d->RichTextBox1->text() : QStringLiteral("<no window>"); }
+QString textOf(DocumentWindow *d) { return d ? d->editor()->text() : QStringLiteral("<no window>"); }
 
-void setMode(int mode) { AppSettings().ClipGrabMode = quint8(mode); }
+void setMode(int mode) { settings().update([mode](Settings &s) { s.grabMode = GrabMode(mode); }); }
 } // namespace
 
 class tst_clipgrab : public QObject {
@@ -32,7 +35,7 @@ private slots:
         f.setClipboard(QStringLiteral("abc"));
         f.tick();
         QCOMPARE(textOf(f.doc(1)), QString());
-        QCOMPARE(f.main->LastClipText, QString());
+        QCOMPARE(f.main->grabber()->lastText(), QString());
         // Switched on later, the text then on the clipboard is grabbed.
         setMode(3);
         f.tick();
@@ -62,9 +65,9 @@ private slots:
         setMode(mode);
         f.setClipboard(clip);
         f.tick();
-        frmNotePad *target = mode == 3 ? f.doc(2) : f.doc(1);
+        DocumentWindow *target = mode == 3 ? f.doc(2) : f.doc(1);
         QCOMPARE(textOf(target), expected);
-        QVERIFY(Notepad::docState(target->slot()).Modified);
+        QVERIFY(target->isModified());
     }
 
     void sameTextIsGrabbedOnce()
@@ -100,14 +103,14 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(secret);
         f.tick();
         QCOMPARE(textOf(f.doc(1)), QString());
-        QCOMPARE(f.main->LastClipText, QString());
+        QCOMPARE(f.main->grabber()->lastText(), QString());
     }
 
     void mode2ReplacesTheSelection()
     {
         AppFixture f;
         setMode(2);
-        RichTextBox *e = f.doc(1)->RichTextBox1;
+        TextEditor *e = f.doc(1)->editor();
         e->setPlainText(QStringLiteral("one two three"));
         e->setSelection(4, 3);
         f.setClipboard(QStringLiteral("2"));
@@ -129,28 +132,28 @@ private slots:
         AppFixture f;
         setMode(mode);
         f.doc(1)->close();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(0));
+        QCOMPARE(f.documents()->openCount(), 0);
         f.setClipboard(QStringLiteral("x"));
         f.tick();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QCOMPARE(f.documents()->openCount(), 1);
         QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:1"));
         QCOMPARE(textOf(f.active()), mode == 3 ? QStringLiteral("x.") : QStringLiteral("x "));
-        QVERIFY(f.main->documentButtonsVisible());
+        QVERIFY(f.main->actions().toolSave->isVisible());
     }
 
     void mode3AtTheLimitWarnsAndPastesIntoTheActiveDocument()
     {
         AppFixture f;
         setMode(3);
-        AppSettings().MaxOpenFiles = 2;
+        settings().update([](Settings &s) { s.maxOpenFiles = 2; });
         f.setClipboard(QStringLiteral("first"));
         f.tick();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(f.documents()->openCount(), 2);
         QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:2"));
         f.script.expectMessage(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
         f.setClipboard(QStringLiteral("second"));
         f.tick();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(f.documents()->openCount(), 2);
         QCOMPARE(textOf(f.doc(2)), QStringLiteral("first.second."));
         VERIFY_PROMPTS(f);
     }
@@ -171,12 +174,12 @@ private slots:
     {
         AppFixture f;
         setMode(2);
-        AppSettings().AutoSave = true;
+        settings().update([](Settings &s) { s.autoSave = true; });
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), QString());
         f.setClipboard(QStringLiteral("keep me"));
         f.tick();
         QCOMPARE(textOf(f.doc(1)), QStringLiteral("keep me "));
-        QVERIFY(Notepad::docState(1).Modified);
+        QVERIFY(f.doc(1)->isModified());
         f.setClipboard(QStringLiteral("keep me"));
         f.tick(); // not grabbed again, no second dialog
         VERIFY_PROMPTS(f);
@@ -187,8 +190,10 @@ private slots:
         QTemporaryDir dir;
         AppFixture f;
         setMode(3);
-        AppSettings().AutoSave = true;
-        AppSettings().AutoClose = true;
+        settings().update([](Settings &s) {
+            s.autoSave = true;
+            s.autoClose = true;
+        });
         const QString a = dir.filePath(QStringLiteral("a.txt"));
         const QString b = dir.filePath(QStringLiteral("b.txt"));
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), a);
@@ -202,23 +207,24 @@ private slots:
         QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
         QCOMPARE(fa.readAll(), QByteArray("alpha."));
         QCOMPARE(fb.readAll(), QByteArray("beta."));
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1)); // only Untitled:1 stays
+        QCOMPARE(f.documents()->openCount(), 1); // only Untitled:1 stays
     }
 
     void closeAllClosesAllButTheCancelled()
     {
         AppFixture f;
-        Notepad::NewDocument();
-        Notepad::NewDocument();
-        f.doc(2)->RichTextBox1->setPlainText(QStringLiteral("changed"));
-        f.main->CloseAllPending = true;
+        f.documents()->newDocument();
+        f.documents()->newDocument();
+        f.doc(2)->editor()->setPlainText(QStringLiteral("changed"));
+        f.main->actions().closeAll->trigger();
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:2 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
         f.tick();
-        QVERIFY(!f.main->CloseAllPending);
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
-        QVERIFY(Notepad::isInUse(2));
-        QVERIFY(!Notepad::isInUse(1) && !Notepad::isInUse(3));
+        // Done once: the next cycle asks nothing again.
+        f.tick();
+        QCOMPARE(f.documents()->openCount(), 1);
+        QVERIFY(f.documents()->isInUse(2));
+        QVERIFY(!f.documents()->isInUse(1) && !f.documents()->isInUse(3));
         VERIFY_PROMPTS(f);
     }
 
@@ -228,22 +234,26 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("named.txt"));
         const QString chosen = dir.filePath(QStringLiteral("chosen.txt"));
         AppFixture f;
-        AppSettings().AutoClose = true;
-        Notepad::NewDocument();
-        Notepad::NewDocument();
-        f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("untitled text"));
+        settings().update([](Settings &s) { s.autoClose = true; });
+        f.documents()->newDocument();
+        f.documents()->newDocument();
+        f.doc(1)->editor()->setPlainText(QStringLiteral("untitled text"));
         f.doc(2)->setCaption(path);
-        f.doc(2)->RichTextBox1->setPlainText(QStringLiteral("named text"));
-        f.main->SaveAllPending = true;
+        f.doc(2)->editor()->setPlainText(QStringLiteral("named text"));
+        f.main->actions().saveAll->trigger();
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), chosen);
         f.tick();
         VERIFY_PROMPTS(f);
-        QVERIFY(!f.main->SaveAllPending);
         QVERIFY(QFile::exists(path) && QFile::exists(chosen));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Untitled:1"))));
         // Saved ones closed; the unmodified third stays.
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
-        QVERIFY(Notepad::isInUse(3));
+        QCOMPARE(f.documents()->openCount(), 1);
+        QVERIFY(f.documents()->isInUse(3));
+        // Done once: a later change is not saved by the next cycle.
+        f.doc(3)->editor()->setPlainText(QStringLiteral("later"));
+        f.tick();
+        VERIFY_PROMPTS(f);
+        QVERIFY(f.doc(3)->isModified());
     }
 
     void hugeClipboardIsGrabbed()
@@ -255,8 +265,8 @@ private slots:
         const QString big = line.repeated(20 * 1024 * 1024 / line.size());
         f.setClipboard(big);
         f.tick();
-        QCOMPARE(f.doc(1)->RichTextBox1->length(), big.size() + 1);
-        QCOMPARE(f.main->LastClipText.size(), big.size());
+        QCOMPARE(f.doc(1)->editor()->length(), big.size() + 1);
+        QCOMPARE(f.main->grabber()->lastText().size(), big.size());
     }
 };
 

@@ -1,20 +1,21 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
+#include "settings/SettingsStore.h"
 
-#include <QMdiArea>
-
+#include <QAction>
+#include <QClipboard>
 #include <QLabel>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 class tst_refresh : public QObject {
     Q_OBJECT
 
-    static bool enabled(AppFixture &f, int button) { return f.main->toolbarButton(button)->isEnabled(); }
+    static bool enabled(AppFixture &f, QAction *AppActions::*tool) { return (f.main->actions().*tool)->isEnabled(); }
 
 private slots:
     void init()
@@ -40,10 +41,10 @@ private slots:
         QFETCH(QString, trayItem);
         AppFixture f;
         QCOMPARE(f.main->trayToolTip(), QStringLiteral("Jotwell - Off"));
-        AppSettings().ClipGrabMode = quint8(mode);
+        settings().update([mode](Settings &s) { s.grabMode = GrabMode(mode); });
         f.tick();
         QCOMPARE(f.main->trayToolTip(), QStringLiteral("Jotwell - ") + name);
-        QCOMPARE(f.main->mnuSysTrayEnableDisable->text(), trayItem);
+        QCOMPARE(f.main->actions().trayClipGrab->text(), trayItem);
         QCOMPARE(f.main->panel(1)->text(), QStringLiteral("Clipboard Grab Mode: ") + name);
     }
 
@@ -51,36 +52,36 @@ private slots:
     {
         QTemporaryDir dir;
         AppFixture f;
-        frmNotePad *d = f.doc(1);
+        DocumentWindow *d = f.doc(1);
         QCOMPARE(f.main->panel(3)->text(), QStringLiteral("Saved"));
-        QTest::keyClicks(d->RichTextBox1, QStringLiteral("hi"));
-        QVERIFY(enabled(f, frmMain::BtnSave)); // at once, before any tick
+        QTest::keyClicks(d->editor(), QStringLiteral("hi"));
+        QVERIFY(enabled(f, &AppActions::toolSave)); // at once, before any tick
         f.tick();
         QCOMPARE(f.main->panel(3)->text(), QStringLiteral("Unsaved"));
-        QVERIFY(d->mnuFileSave->isEnabled());
+        QVERIFY(d->item("mnuFileSave")->isEnabled());
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), dir.filePath("hi.txt"));
-        d->mnuFileSave_Click();
+        d->save();
         QCOMPARE(f.main->panel(3)->text(), QStringLiteral("Saved"));
-        QVERIFY(!d->mnuFileSave->isEnabled());
-        QVERIFY(!enabled(f, frmMain::BtnSave));
+        QVERIFY(!d->item("mnuFileSave")->isEnabled());
+        QVERIFY(!enabled(f, &AppActions::toolSave));
         VERIFY_PROMPTS(f);
     }
 
     void onlyTheActiveDocumentDrivesPanelsAndButtons()
     {
         AppFixture f;
-        frmNotePad *first = f.doc(1);
-        first->RichTextBox1->setPlainText(QStringLiteral("a\nb"));
-        Notepad::NewDocument();
-        frmNotePad *second = f.doc(2);
-        f.main->mdiArea->setActiveSubWindow(second);
+        DocumentWindow *first = f.doc(1);
+        first->editor()->setPlainText(QStringLiteral("a\nb"));
+        f.documents()->newDocument();
+        DocumentWindow *second = f.doc(2);
+        f.main->mdiArea()->setActiveSubWindow(second);
         QCOMPARE(f.active(), second);
         f.tick();
         QCOMPARE(f.main->panel(7)->text(), QStringLiteral("0"));
         QCOMPARE(f.main->panel(3)->text(), QStringLiteral("Saved"));
-        QVERIFY(first->mnuFileSave->isEnabled());
-        QVERIFY(!second->mnuFileSave->isEnabled());
-        f.main->mdiArea->setActiveSubWindow(first);
+        QVERIFY(first->item("mnuFileSave")->isEnabled());
+        QVERIFY(!second->item("mnuFileSave")->isEnabled());
+        f.main->mdiArea()->setActiveSubWindow(first);
         f.tick();
         // A line break counts as two characters.
         QCOMPARE(f.main->panel(7)->text(), QStringLiteral("4"));
@@ -91,18 +92,18 @@ private slots:
     void selectionAndClipboardDriveCutCopyPaste()
     {
         AppFixture f;
-        frmNotePad *d = f.doc(1);
-        d->RichTextBox1->setPlainText(QStringLiteral("select me"));
-        d->RichTextBox1->setSelection(0, 6);
+        DocumentWindow *d = f.doc(1);
+        d->editor()->setPlainText(QStringLiteral("select me"));
+        d->editor()->setSelection(0, 6);
         f.setClipboard(QStringLiteral("clip"));
         f.tick();
-        QVERIFY(enabled(f, frmMain::BtnCut) && enabled(f, frmMain::BtnCopy) && enabled(f, frmMain::BtnPaste));
-        QVERIFY(d->mnuPopupCut->isEnabled() && d->mnuPopupCopy->isEnabled() && d->mnuPopupPaste->isEnabled());
-        d->RichTextBox1->setSelection(3, 0);
+        QVERIFY(enabled(f, &AppActions::toolCut) && enabled(f, &AppActions::toolCopy) && enabled(f, &AppActions::toolPaste));
+        QVERIFY(d->item("mnuPopupCut")->isEnabled() && d->item("mnuPopupCopy")->isEnabled() && d->item("mnuPopupPaste")->isEnabled());
+        d->editor()->setSelection(3, 0);
         QGuiApplication::clipboard()->clear();
         f.tick();
-        QVERIFY(!enabled(f, frmMain::BtnCut) && !enabled(f, frmMain::BtnCopy) && !enabled(f, frmMain::BtnPaste));
-        QVERIFY(!d->mnuPopupCut->isEnabled() && !d->mnuPopupCopy->isEnabled() && !d->mnuPopupPaste->isEnabled());
+        QVERIFY(!enabled(f, &AppActions::toolCut) && !enabled(f, &AppActions::toolCopy) && !enabled(f, &AppActions::toolPaste));
+        QVERIFY(!d->item("mnuPopupCut")->isEnabled() && !d->item("mnuPopupCopy")->isEnabled() && !d->item("mnuPopupPaste")->isEnabled());
     }
 
     void noDocumentOpen()
@@ -119,7 +120,7 @@ private slots:
     void sizePanelCountsLargeDocumentsWithoutLosingTrack()
     {
         AppFixture f;
-        RichTextBox *e = f.doc(1)->RichTextBox1;
+        TextEditor *e = f.doc(1)->editor();
         const QString line = QStringLiteral("0123456789\n");
         e->setPlainText(line.repeated(100000));
         f.tick();

@@ -1,16 +1,19 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
+#include "app/ClipGrabber.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
 #include "platform/SingleInstance.h"
-#include "settings/ClipboardModule.h"
+#include "settings/SettingsStore.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -18,12 +21,24 @@
 class tst_startup : public QObject {
     Q_OBJECT
 
-    static QStringList menuBarTitles(frmMain *m)
+    static QStringList menuBarTitles(MainWindow *m)
     {
         QStringList titles;
         for (QAction *a : m->menuBar()->actions())
             titles << a->text();
         return titles;
+    }
+
+    // An item as the document's menus show it: its own, or a shared command.
+    static QAction *menuItem(DocumentWindow *d, const QString &name)
+    {
+        if (QAction *a = d->item(name))
+            return a;
+        for (QMenu *m : d->menuBarMenus())
+            for (QAction *a : m->actions())
+                if (a->objectName() == name)
+                    return a;
+        return nullptr;
     }
 
 private slots:
@@ -32,19 +47,18 @@ private slots:
     void firstRunShowsOneUntitledDocumentAndWritesNothing()
     {
         AppFixture f;
-        QVERIFY(f.loaded);
+        QVERIFY(f.started);
         QCOMPARE(f.main->windowTitle(), QStringLiteral("Jotwell"));
         QVERIFY(f.main->isVisible());
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
-        QCOMPARE(Notepad::slotCount(), 1);
+        QCOMPARE(f.documents()->openCount(), 1);
+        QCOMPARE(f.documents()->slotCount(), 1);
         QVERIFY(f.doc(1));
         QCOMPARE(f.doc(1)->caption(), QStringLiteral("Untitled:1"));
-        QCOMPARE(f.doc(1)->Tag, QStringLiteral("1"));
+        QCOMPARE(f.doc(1)->slot(), 1);
         QCOMPARE(f.active(), f.doc(1));
         QCOMPARE(f.main->panel(1)->text(), QStringLiteral("Clipboard Grab Mode: Off"));
         QCOMPARE(f.main->panel(2)->text(), QStringLiteral("Number Open Files: 1"));
-        QVERIFY(f.main->Timer1.interval() == 100);
-        QCOMPARE(f.main->PrintDialogFlags, 264);
+        QVERIFY(f.main->cycleTimer().interval() == 100);
         QVERIFY(!QFile::exists(TestSupport::settingsFile()));
         VERIFY_PROMPTS(f);
     }
@@ -56,9 +70,9 @@ private slots:
         f.doc(1)->close();
         f.tick();
         QCOMPARE(menuBarTitles(f.main), (QStringList{"&File", "&Options", "&Help"}));
-        QVERIFY(!f.main->documentButtonsVisible());
-        QVERIFY(f.main->toolbarButton(frmMain::BtnNew)->isVisible());
-        QVERIFY(f.main->toolbarButton(frmMain::BtnOpen)->isVisible());
+        QVERIFY(!f.main->actions().toolSave->isVisible());
+        QVERIFY(f.main->actions().toolNew->isVisible());
+        QVERIFY(f.main->actions().toolOpen->isVisible());
         VERIFY_PROMPTS(f);
     }
 
@@ -66,7 +80,7 @@ private slots:
     {
         QGuiApplication::clipboard()->clear();
         AppFixture f;
-        frmNotePad *d = f.doc(1);
+        DocumentWindow *d = f.doc(1);
         struct Item { const char *name, *caption, *shortcut; bool enabled; };
         const Item items[] = {
             {"mnuFileNew", "&New", "Ctrl+N", true}, {"mnuFileOpen", "&Open...", "Ctrl+O", true},
@@ -82,7 +96,7 @@ private slots:
             {"mnuSearchReplace", "&Replace", "Ctrl+H", true}, {"mnuOptionsToolbar", "&Toolbar", "", true},
             {"mnuOptionsStatusBar", "Status &Bar", "", true}, {"mnuOptionsClipGrab", "Clip Grab &Disabled", "", true},
             {"mnuOptionsClearClipboard", "&Clear Clipboard", "", true}, {"mnuOptionsFont", "Set &Font", "", true},
-            {"mnuSettings", "&Settings", "", true}, {"mnuWindowCascade", "&Cascade", "", true},
+            {"mnuOptionsSettings", "&Settings", "", true}, {"mnuWindowCascade", "&Cascade", "", true},
             {"mnuWindowTileHorizontal", "Tile &Horizontal", "", true}, {"mnuWindowTileVertical", "Tile &Vertical", "", true},
             {"mnuWindowArrange", "&Arrange Icons", "", true}, {"mnuHelpContents", "&Contents", "", true},
             {"mnuHelpIndex", "&Index", "", true}, {"mnuHelpAbout", "&About", "", true},
@@ -92,14 +106,14 @@ private slots:
             {"mnuPopupSelectAll", "Select &All", "", true},
         };
         for (const Item &it : items) {
-            QAction *a = d->item(QLatin1String(it.name));
+            QAction *a = menuItem(d, QLatin1String(it.name));
             QVERIFY2(a, it.name);
             QCOMPARE(a->text(), QLatin1String(it.caption));
             QCOMPARE(a->shortcut(), QKeySequence(QLatin1String(it.shortcut)));
             QVERIFY2(a->isEnabled() == it.enabled, it.name);
         }
-        QVERIFY(!d->item("mnuRecentFile2")->isVisible());
-        QVERIFY(!d->item("mnuRecentFile4")->isVisible());
+        QVERIFY(!menuItem(d, "mnuRecentFile2")->isVisible());
+        QVERIFY(!menuItem(d, "mnuRecentFile4")->isVisible());
     }
 
     void storedStateIsAppliedWithoutWriting()
@@ -108,8 +122,8 @@ private slots:
         const QByteArray before = [] { QFile f(TestSupport::settingsFile()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         AppFixture f;
         QVERIFY(f.main->isMaximized());
-        QVERIFY(!f.main->Toolbar1->isVisible());
-        QVERIFY(!f.main->StatusBar1->isVisible());
+        QVERIFY(!f.main->toolBar()->isVisible());
+        QVERIFY(!f.main->statusBar()->isVisible());
         QFile file(TestSupport::settingsFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -136,7 +150,7 @@ private slots:
         TestSupport::writeSettings({{"Get Filename", "True"}});
         AppFixture f(false);
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), QString());
-        QVERIFY(f.main->Load());
+        QVERIFY(f.main->start());
         QCOMPARE(f.doc(1)->caption(), QStringLiteral("Untitled:1"));
         VERIFY_PROMPTS(f);
     }
@@ -148,7 +162,7 @@ private slots:
         QFile::remove(path);
         AppFixture f(false);
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), path);
-        QVERIFY(f.main->Load());
+        QVERIFY(f.main->start());
         QCOMPARE(f.doc(1)->caption(), path);
         QVERIFY(!QFile::exists(path));
         VERIFY_PROMPTS(f);
@@ -178,12 +192,12 @@ private slots:
         if (clip.isEmpty())
             QGuiApplication::clipboard()->clear();
         AppFixture f;
-        QCOMPARE(f.doc(1)->RichTextBox1->text(), text);
-        QCOMPARE(f.main->LastClipText, last);
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QCOMPARE(f.doc(1)->editor()->text(), text);
+        QCOMPARE(f.main->grabber()->lastText(), last);
+        QCOMPARE(f.documents()->openCount(), 1);
         f.tick(); // the first tick does not paste the same text again
-        QCOMPARE(f.doc(1)->RichTextBox1->text(), text);
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        QCOMPARE(f.doc(1)->editor()->text(), text);
+        QCOMPARE(f.documents()->openCount(), 1);
     }
 
     void secondCopyIsRefusedWithoutTouchingTheStore()
@@ -192,8 +206,8 @@ private slots:
         QVERIFY(other.tryAcquire());
         AppFixture f(false);
         f.script.expectMessage(QStringLiteral("Jotwell already running!"), Prompt::Icon::Critical);
-        QSignalSpy ended(f.main, &frmMain::shutDown);
-        QVERIFY(!f.main->Load());
+        QSignalSpy ended(f.main, &MainWindow::shutDown);
+        QVERIFY(!f.main->start());
         QCOMPARE(ended.count(), 1);
         QVERIFY(!f.main->isVisible());
         QVERIFY(!QFile::exists(TestSupport::settingsFile()));
@@ -203,19 +217,19 @@ private slots:
     void exitAsksForUnsavedAndCancelStopsShutdown()
     {
         AppFixture f;
-        f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("draft"));
-        QSignalSpy ended(f.main, &frmMain::shutDown);
+        f.doc(1)->editor()->setPlainText(QStringLiteral("draft"));
+        QSignalSpy ended(f.main, &MainWindow::shutDown);
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
         QVERIFY(!f.main->close());
         QCOMPARE(ended.count(), 0);
         QVERIFY(f.main->isVisible());
-        QVERIFY(f.doc(1)->isLoaded());
+        QVERIFY(f.doc(1)->isOpen());
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
         QVERIFY(f.main->close());
         QCOMPARE(ended.count(), 1);
-        QVERIFY(!f.main->Timer1.isActive());
+        QVERIFY(!f.main->cycleTimer().isActive());
         VERIFY_PROMPTS(f);
     }
 
@@ -235,7 +249,7 @@ private slots:
         QDir::setCurrent(QCoreApplication::applicationDirPath());
         TestSupport::writeSettings({{"Default Save Dir", saveDir}});
         AppFixture f;
-        QVERIFY(f.loaded);
+        QVERIFY(f.started);
         QCOMPARE(QDir::currentPath(), current);
     }
 };

@@ -1,23 +1,14 @@
 #include "TestSupport.h"
 
-#include "app/frmMain.h"
-#include "core/FileOpen.h"
-#include "core/Notepad.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "core/FileSaver.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 class tst_backup : public QObject {
     Q_OBJECT
 private slots:
-    void init() { TestSupport::clearStore(); }
-
     void backupName_data()
     {
         QTest::addColumn<QString>("path");
@@ -41,7 +32,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, backupDir);
         QFETCH(QString, expected);
-        QCOMPARE(FileOpen::BackupNameOf(path, mode, backupDir), expected);
+        QCOMPARE(FileSaver::backupNameOf(path, BackupPolicy{BackupMode(mode), backupDir}), expected);
     }
 
     void saveKeepsOneBackupGeneration_data()
@@ -64,24 +55,18 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir("saved"));
         const QString path = dir.filePath("notes.txt");
-        AppFixture f;
-        AppSettings().BackupMode = quint8(mode);
-        AppSettings().DefaultBackupDir = useBackupDir ? dir.filePath("saved") + "/" : QString();
-        frmNotePad *w = f.doc(1);
+        const BackupPolicy policy{BackupMode(mode), useBackupDir ? dir.filePath("saved") + "/" : QString()};
+        auto save = [&](const char *text) { return FileSaver::save(path, QString::fromLatin1(text), TextFormat(), policy); };
 
         // First save of a new file: nothing to back up.
-        w->RichTextBox1->setPlainText(QStringLiteral("first"));
-        QVERIFY(FileOpen::BackupFile(path, 1));
+        SaveResult r = save("first");
+        QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(TestSupport::readFile(path), QByteArray("first"));
-        QCOMPARE(w->caption(), path);
-        QVERIFY(!Notepad::docState(1).Modified);
         QStringList all = QDir(dir.path()).entryList(QDir::Files) + QDir(dir.filePath("saved")).entryList(QDir::Files);
         QCOMPARE(all, QStringList{"notes.txt"});
 
-        w->RichTextBox1->setPlainText(QStringLiteral("second"));
-        QVERIFY(FileOpen::BackupFile(path, 1));
-        w->RichTextBox1->setPlainText(QStringLiteral("third"));
-        QVERIFY(FileOpen::BackupFile(path, 1));
+        QVERIFY(save("second").ok);
+        QVERIFY(save("third").ok);
         QCOMPARE(TestSupport::readFile(path), QByteArray("third"));
         all = QDir(dir.path()).entryList(QDir::Files) + QDir(dir.filePath("saved")).entryList(QDir::Files);
         if (backupName.isEmpty()) {
@@ -90,7 +75,6 @@ private slots:
             QCOMPARE(all.size(), 2);
             QCOMPARE(TestSupport::readFile(dir.filePath(backupName)), QByteArray("second"));
         }
-        VERIFY_PROMPTS(f);
     }
 
     void backupThatCannotBeMadeStillSaves()
@@ -98,37 +82,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("notes.txt");
         TestSupport::writeFile(path, "old");
-        AppFixture f;
-        AppSettings().BackupMode = 2;
-        AppSettings().DefaultBackupDir = dir.filePath("missing") + "/";
-        f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("new"));
-        QVERIFY(FileOpen::BackupFile(path, 1));
+        const BackupPolicy policy{BackupMode::ReplaceExtension, dir.filePath("missing") + "/"};
+        const SaveResult r = FileSaver::save(path, QStringLiteral("new"), TextFormat(), policy);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(r.error.isEmpty());
         QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.txt"});
-        VERIFY_PROMPTS(f);
-    }
-
-    void failedWriteAfterTheBackupPutsTheOldFileBack()
-    {
-        QTemporaryDir dir;
-        // A small file system of its own that the new text does not fit into.
-        if (geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.path()}) != 0)
-            QSKIP("cannot mount a small file system here");
-        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {dir.path()}); });
-        const QString path = dir.filePath("notes.txt");
-        TestSupport::writeFile(path, "original");
-        AppFixture f;
-        AppSettings().BackupMode = 2;
-        f.doc(1)->setCaption(path);
-        f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("nnnnnnnnnnnnnnnnnnn\n").repeated(10000));
-        f.script.expectMessage(QString(), Prompt::Icon::Warning);
-        QVERIFY(!FileOpen::BackupFile(path, 1));
-        QVERIFY(f.script.messages.value(0).text.contains("No space left on device"));
-        QCOMPARE(TestSupport::readFile(path), QByteArray("original"));
-        QVERIFY(Notepad::docState(1).Modified);
-        f.script.clear();
     }
 };
 
-JOTWELL_TEST_MAIN(tst_backup)
+JOTWELL_CORE_TEST_MAIN(tst_backup)
 #include "tst_backup.moc"

@@ -1,11 +1,9 @@
 #include "TestSupport.h"
 
-#include "core/Search.h"
-#include "documents/RichTextBox.h"
+#include "core/SearchEngine.h"
 
 #include <QRandomGenerator>
-
-using Notepad::SearchState;
+#include <QTextDocument>
 
 namespace {
 
@@ -19,15 +17,15 @@ bool isWordChar(QChar ch)
 // time. The engine reads the document in pieces; both must agree.
 bool referenceFind(const QString &text, int &selStart, int &selLength, SearchState &st)
 {
-    const bool down = st.FindDirection == 1;
+    const bool down = st.direction == SearchState::Direction::Down;
     const int S = selStart;
-    int k = S == st.FindPos ? (down ? 1 : -1) : 0;
-    if (st.FindFromStart)
+    int k = S == st.findPos ? (down ? 1 : -1) : 0;
+    if (st.fromStart)
         k = 0;
     int c = S + k;
-    QString P = st.FindText;
+    QString P = st.findText;
     QString T = text;
-    if (st.FindMatchCase == 0) {
+    if (!st.matchCase) {
         for (QChar &ch : P)
             ch = ch.toUpper();
         for (QChar &ch : T)
@@ -48,7 +46,7 @@ bool referenceFind(const QString &text, int &selStart, int &selLength, SearchSta
                 }
             }
         }
-        if (d == 0 || st.FindWholeWord == 0)
+        if (d == 0 || !st.wholeWord)
             break;
         const int after = d - 1 + L;
         if (after >= T.size() || !isWordChar(T.at(after)))
@@ -59,8 +57,8 @@ bool referenceFind(const QString &text, int &selStart, int &selLength, SearchSta
         selStart = d - 1;
         selLength = L;
     }
-    st.FindPos = selStart;
-    st.FindFromStart = false;
+    st.findPos = selStart;
+    st.fromStart = false;
     return d > 0;
 }
 
@@ -71,11 +69,11 @@ class tst_search : public QObject {
 private slots:
     void init()
     {
-        Notepad::resetSearch();
-        editor.setPlainText(QString());
+        engine = SearchEngine();
+        setText(QString());
     }
 
-    void freshStateSearchesDown() { QCOMPARE(Notepad::searchState().FindDirection, qint16(1)); }
+    void freshStateSearchesDown() { QCOMPARE(engine.state().direction, SearchState::Direction::Down); }
 
     void findNextSequence_data()
     {
@@ -159,48 +157,48 @@ private slots:
         QFETCH(bool, fresh);
         QFETCH(QList<int>, expected);
 
-        editor.setPlainText(text);
-        editor.setSelection(selStart, selLength);
-        SearchState &st = Notepad::searchState();
-        st.FindText = find;
-        st.FindMatchCase = qint16(matchCase);
-        st.FindWholeWord = qint16(wholeWord);
-        st.FindDirection = qint16(direction);
-        st.FindPos = findPos;
-        st.FindFromStart = fresh;
+        setText(text);
+        sel = TextSelection{selStart, selLength};
+        SearchState &st = engine.state();
+        st.findText = find;
+        st.matchCase = matchCase;
+        st.wholeWord = wholeWord;
+        st.direction = SearchState::Direction(direction);
+        st.findPos = findPos;
+        st.fromStart = fresh;
 
         for (int i = 0; i < expected.size(); ++i) {
-            const int before = editor.selStart();
-            const int beforeLength = editor.selLength();
-            const bool found = Notepad::FindNextMatch(&editor);
+            const int before = sel.start;
+            const int beforeLength = sel.length;
+            const bool found = engine.findNext(&doc, sel);
             const QByteArray call = "call " + QByteArray::number(i + 1);
             QVERIFY2(found == (expected[i] >= 0), call.constData());
             if (found) {
-                QCOMPARE(editor.selStart(), expected[i]);
-                QCOMPARE(editor.selLength(), int(find.size()));
+                QCOMPARE(sel.start, expected[i]);
+                QCOMPARE(sel.length, int(find.size()));
             } else {
-                QCOMPARE(editor.selStart(), before);
-                QCOMPARE(editor.selLength(), beforeLength);
+                QCOMPARE(sel.start, before);
+                QCOMPARE(sel.length, beforeLength);
             }
-            QCOMPARE(st.FindPos, editor.selStart());
-            QVERIFY(!st.FindFromStart);
+            QCOMPARE(st.findPos, sel.start);
+            QVERIFY(!st.fromStart);
         }
-        QCOMPARE(editor.text(), text);
+        QCOMPARE(doc.toPlainText(), text);
     }
 
     void afterAFailedSearchTheNextStepsOnePosition()
     {
-        editor.setPlainText(QStringLiteral("cat"));
-        SearchState &st = Notepad::searchState();
-        st.FindText = QStringLiteral("dog");
-        st.FindFromStart = true;
-        QVERIFY(!Notepad::FindNextMatch(&editor));
-        QCOMPARE(st.FindPos, 0);
-        st.FindText = QStringLiteral("cat");
-        QVERIFY(!Notepad::FindNextMatch(&editor)); // continues from position 1
-        st.FindFromStart = true;
-        QVERIFY(Notepad::FindNextMatch(&editor));
-        QCOMPARE(editor.selStart(), 0);
+        setText(QStringLiteral("cat"));
+        SearchState &st = engine.state();
+        st.findText = QStringLiteral("dog");
+        st.fromStart = true;
+        QVERIFY(!engine.findNext(&doc, sel));
+        QCOMPARE(st.findPos, 0);
+        st.findText = QStringLiteral("cat");
+        QVERIFY(!engine.findNext(&doc, sel)); // continues from position 1
+        st.fromStart = true;
+        QVERIFY(engine.findNext(&doc, sel));
+        QCOMPARE(sel.start, 0);
     }
 
     // The engine reads the text in pieces from the caret on: with the caret
@@ -209,18 +207,18 @@ private slots:
     {
         const int gap = 3000;
         const QString text = QString(gap, QLatin1Char('x')) + QStringLiteral("NeEdle") + QString(gap, QLatin1Char('x'));
-        editor.setPlainText(text);
-        SearchState &st = Notepad::searchState();
-        st.FindText = QStringLiteral("needle");
+        setText(text);
+        SearchState &st = engine.state();
+        st.findText = QStringLiteral("needle");
         for (int distance = 0; distance <= gap; ++distance) {
-            st.FindDirection = 1;
-            st.FindFromStart = true;
-            editor.setSelection(gap - distance, 0);
-            QVERIFY2(Notepad::FindNextMatch(&editor) && editor.selStart() == gap, qPrintable(QString::number(distance)));
-            st.FindDirection = 0;
-            st.FindFromStart = true;
-            editor.setSelection(gap + 6 + distance, 0);
-            QVERIFY2(Notepad::FindNextMatch(&editor) && editor.selStart() == gap, qPrintable(QString::number(distance)));
+            st.direction = SearchState::Direction::Down;
+            st.fromStart = true;
+            sel = TextSelection{gap - distance, 0};
+            QVERIFY2(engine.findNext(&doc, sel) && sel.start == gap, qPrintable(QString::number(distance)));
+            st.direction = SearchState::Direction::Up;
+            st.fromStart = true;
+            sel = TextSelection{gap + 6 + distance, 0};
+            QVERIFY2(engine.findNext(&doc, sel) && sel.start == gap, qPrintable(QString::number(distance)));
         }
     }
 
@@ -233,24 +231,24 @@ private slots:
         const int second = 2'500'000 + 6 * 5;
         text.replace(first + 4, 1, QStringLiteral(" "));
         text.replace(second + 4, 1, QStringLiteral("."));
-        editor.setPlainText(text);
-        SearchState &st = Notepad::searchState();
-        st.FindText = QStringLiteral("WORD");
-        st.FindWholeWord = 1;
-        st.FindFromStart = true;
-        QVERIFY(Notepad::FindNextMatch(&editor));
-        QCOMPARE(editor.selStart(), first);
-        QVERIFY(Notepad::FindNextMatch(&editor));
-        QCOMPARE(editor.selStart(), second);
-        QVERIFY(!Notepad::FindNextMatch(&editor));
-        st.FindDirection = 0;
-        st.FindFromStart = true;
-        editor.setSelection(int(text.size()), 0);
-        QVERIFY(Notepad::FindNextMatch(&editor));
-        QCOMPARE(editor.selStart(), second);
-        QVERIFY(Notepad::FindNextMatch(&editor));
-        QCOMPARE(editor.selStart(), first);
-        QVERIFY(!Notepad::FindNextMatch(&editor));
+        setText(text);
+        SearchState &st = engine.state();
+        st.findText = QStringLiteral("WORD");
+        st.wholeWord = true;
+        st.fromStart = true;
+        QVERIFY(engine.findNext(&doc, sel));
+        QCOMPARE(sel.start, first);
+        QVERIFY(engine.findNext(&doc, sel));
+        QCOMPARE(sel.start, second);
+        QVERIFY(!engine.findNext(&doc, sel));
+        st.direction = SearchState::Direction::Up;
+        st.fromStart = true;
+        sel = TextSelection{int(text.size()), 0};
+        QVERIFY(engine.findNext(&doc, sel));
+        QCOMPARE(sel.start, second);
+        QVERIFY(engine.findNext(&doc, sel));
+        QCOMPARE(sel.start, first);
+        QVERIFY(!engine.findNext(&doc, sel));
     }
 
     // Random texts, options and caret moves: the engine and the rule spelt out agree.
@@ -267,42 +265,42 @@ private slots:
         for (int scenario = 0; scenario < 300; ++scenario) {
             const QString text = randomString(rng.bounded(0, 4000));
             const int n = int(text.size());
-            editor.setPlainText(text);
-            SearchState &st = Notepad::searchState();
+            setText(text);
+            SearchState &st = engine.state();
             SearchState ref;
             if (n > 0 && rng.bounded(4) != 0) {
                 const int at = rng.bounded(n);
-                st.FindText = text.mid(at, rng.bounded(1, 5));
+                st.findText = text.mid(at, rng.bounded(1, 5));
             } else {
-                st.FindText = randomString(rng.bounded(0, 4));
+                st.findText = randomString(rng.bounded(0, 4));
             }
-            st.FindMatchCase = qint16(rng.bounded(2));
-            st.FindWholeWord = qint16(rng.bounded(2));
-            st.FindDirection = qint16(rng.bounded(3));
+            st.matchCase = rng.bounded(2);
+            st.wholeWord = rng.bounded(2);
+            st.direction = SearchState::Direction(rng.bounded(3));
             const int caret = rng.bounded(n + 1);
             const int length = rng.bounded(qMin(3, n - caret) + 1);
-            st.FindPos = rng.bounded(2) ? caret : rng.bounded(n + 1);
-            st.FindFromStart = rng.bounded(2);
-            editor.setSelection(caret, length);
+            st.findPos = rng.bounded(2) ? caret : rng.bounded(n + 1);
+            st.fromStart = rng.bounded(2);
+            sel = TextSelection{caret, length};
             ref = st;
             int refStart = caret;
             int refLength = length;
             for (int call = 0; call < 12; ++call) {
                 if (rng.bounded(6) == 0) {
-                    st.FindFromStart = ref.FindFromStart = true;
+                    st.fromStart = ref.fromStart = true;
                 } else if (rng.bounded(8) == 0) {
                     refStart = rng.bounded(n + 1);
                     refLength = 0;
-                    editor.setSelection(refStart, 0);
+                    sel = TextSelection{refStart, 0};
                 } else if (rng.bounded(10) == 0) {
-                    st.FindDirection = ref.FindDirection = qint16(1 - (st.FindDirection == 1));
+                    st.direction = ref.direction = SearchState::Direction(1 - (st.direction == SearchState::Direction::Down));
                 }
                 const bool expected = referenceFind(text, refStart, refLength, ref);
-                const bool found = Notepad::FindNextMatch(&editor);
+                const bool found = engine.findNext(&doc, sel);
                 const QByteArray where = "scenario " + QByteArray::number(scenario) + " call " + QByteArray::number(call);
                 QVERIFY2(found == expected, where.constData());
-                QVERIFY2(editor.selStart() == refStart && editor.selLength() == refLength, where.constData());
-                QVERIFY2(st.FindPos == ref.FindPos && st.FindFromStart == ref.FindFromStart, where.constData());
+                QVERIFY2(sel.start == refStart && sel.length == refLength, where.constData());
+                QVERIFY2(st.findPos == ref.findPos && st.fromStart == ref.fromStart, where.constData());
             }
         }
     }
@@ -375,30 +373,41 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, finalSelStart);
 
-        editor.setPlainText(text);
-        editor.setSelection(selStart, selLength);
-        SearchState &st = Notepad::searchState();
-        st.FindText = find;
-        st.ReplaceText = replacement;
-        st.FindMatchCase = qint16(matchCase);
-        st.FindWholeWord = qint16(wholeWord);
-        st.FindDirection = qint16(direction);
+        setText(text);
+        sel = TextSelection{selStart, selLength};
+        SearchState &st = engine.state();
+        st.findText = find;
+        st.replaceText = replacement;
+        st.matchCase = matchCase;
+        st.wholeWord = wholeWord;
+        st.direction = SearchState::Direction(direction);
 
-        QCOMPARE(Notepad::ReplaceAllMatches(&editor), count);
-        QCOMPARE(editor.text(), result);
-        QCOMPARE(editor.selStart(), finalSelStart);
+        QCOMPARE(engine.replaceAll(&doc, sel), count);
+        QCOMPARE(doc.toPlainText(), result);
+        QCOMPARE(sel.start, finalSelStart);
+        // The whole search text's length; an editor cuts it to the text (tst_editorsearch).
         if (count > 0)
-            QCOMPARE(editor.selLength(), qMin(int(find.size()), editor.length() - finalSelStart));
-        QCOMPARE(st.FindPos, finalSelStart);
+            QCOMPARE(sel.length, int(find.size()));
+        QCOMPARE(st.findPos, finalSelStart);
         if (count > 0) {
-            editor.undo();
-            QCOMPARE(editor.text(), text); // one undo step takes it all back
+            doc.undo();
+            QCOMPARE(doc.toPlainText(), text); // one undo step takes it all back
         }
     }
 
 private:
-    RichTextBox editor;
+    // The document is searched as an editor would hold it; sel is its selection.
+    void setText(const QString &text)
+    {
+        doc.setPlainText(text);
+        sel = TextSelection{};
+    }
+    int length() const { return doc.characterCount() - 1; }
+
+    SearchEngine engine;
+    QTextDocument doc;
+    TextSelection sel;
 };
 
-JOTWELL_TEST_MAIN(tst_search)
+JOTWELL_CORE_TEST_MAIN(tst_search)
 #include "tst_search.moc"

@@ -1,11 +1,12 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "core/Search.h"
-#include "dialogs/frmFind.h"
-#include "dialogs/frmFindReplace.h"
-#include "documents/RichTextBox.h"
-#include "app/frmMain.h"
-#include "documents/frmNotePad.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "core/SearchEngine.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/FindReplaceDialog.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,15 +16,16 @@
 #include <QRadioButton>
 #include <memory>
 
-using Notepad::SearchState;
-
 namespace {
 
-std::unique_ptr<QDialog> makeDialog(const QString &kind, QWidget *parent)
+SearchEngine *engineOf(AppFixture &f) { return &f.documents()->search(); }
+std::function<QPlainTextEdit *()> targetOf(AppFixture &f) { return f.documents()->context().activeEditor; }
+
+std::unique_ptr<QDialog> makeDialog(const QString &kind, AppFixture &f)
 {
     if (kind == QLatin1String("frmFind"))
-        return std::make_unique<frmFind>(parent);
-    return std::make_unique<frmFindReplace>(parent);
+        return std::make_unique<FindDialog>(engineOf(f), targetOf(f), f.main);
+    return std::make_unique<FindReplaceDialog>(engineOf(f), targetOf(f), f.main);
 }
 
 template<typename T>
@@ -49,9 +51,9 @@ const QString Completed = QStringLiteral("Find and Replace Completed");
 class tst_finddialogs : public QObject {
     Q_OBJECT
 
-    RichTextBox *editorWith(AppFixture &f, const QString &text, int selStart = 0, int selLength = 0)
+    TextEditor *editorWith(AppFixture &f, const QString &text, int selStart = 0, int selLength = 0)
     {
-        RichTextBox *e = f.doc(1)->RichTextBox1;
+        TextEditor *e = f.doc(1)->editor();
         e->setPlainText(text);
         e->setSelection(selStart, selLength);
         return e;
@@ -97,7 +99,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, tip);
         AppFixture f;
-        auto d = makeDialog(dialog, f.main);
+        auto d = makeDialog(dialog, f);
         QWidget *w = d->findChild<QWidget *>(name);
         QVERIFY(w);
         QString text;
@@ -125,7 +127,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QStringList, buttonColumn);
         AppFixture f;
-        auto d = makeDialog(dialog, f.main);
+        auto d = makeDialog(dialog, f);
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         QCOMPARE(d->windowTitle(), title);
@@ -189,7 +191,7 @@ private slots:
     {
         QFETCH(QString, dialog);
         AppFixture f;
-        auto d = makeDialog(dialog, f.main);
+        auto d = makeDialog(dialog, f);
         auto *text1 = child<QLineEdit>(d.get(), "Text1");
         auto *find = child<QPushButton>(d.get(), "cmdFind");
         QVERIFY(!find->isEnabled());
@@ -205,8 +207,8 @@ private slots:
     {
         QFETCH(QString, dialog);
         AppFixture f;
-        RichTextBox *e = editorWith(f, QStringLiteral("xx cat"));
-        auto d = makeDialog(dialog, f.main);
+        TextEditor *e = editorWith(f, QStringLiteral("xx cat"));
+        auto d = makeDialog(dialog, f);
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         auto *text1 = child<QLineEdit>(d.get(), "Text1");
@@ -223,80 +225,80 @@ private slots:
     void directionFollowsTheLastChoiceInEitherDialog()
     {
         AppFixture f;
-        SearchState &st = Notepad::searchState();
-        QCOMPARE(st.FindDirection, qint16(1));
+        SearchState &st = f.documents()->search().state();
+        QCOMPARE(st.direction, SearchState::Direction::Down);
         {
-            frmFind d(f.main);
-            QVERIFY(d.optDirection[1]->isChecked());
-            st.FindFromStart = false;
-            d.optDirection[0]->click();
-            QCOMPARE(st.FindDirection, qint16(0));
-            QVERIFY(st.FindFromStart);
+            FindDialog d(engineOf(f), targetOf(f), f.main);
+            QVERIFY(child<QRadioButton>(&d, "optDirection1")->isChecked());
+            st.fromStart = false;
+            child<QRadioButton>(&d, "optDirection0")->click();
+            QCOMPARE(st.direction, SearchState::Direction::Up);
+            QVERIFY(st.fromStart);
         }
         {
-            frmFindReplace d(f.main);
-            QVERIFY(d.optDirection[0]->isChecked());
-            d.optDirection[1]->click();
-            QCOMPARE(st.FindDirection, qint16(1));
+            FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+            QVERIFY(child<QRadioButton>(&d, "optDirection0")->isChecked());
+            child<QRadioButton>(&d, "optDirection1")->click();
+            QCOMPARE(st.direction, SearchState::Direction::Down);
         }
-        frmFind d(f.main);
-        QVERIFY(d.optDirection[1]->isChecked());
+        FindDialog d(engineOf(f), targetOf(f), f.main);
+        QVERIFY(child<QRadioButton>(&d, "optDirection1")->isChecked());
     }
 
     void checkBoxesSetOptionsAndStartAfresh()
     {
         AppFixture f;
-        SearchState &st = Notepad::searchState();
-        frmFindReplace d(f.main);
-        st.FindFromStart = false;
-        d.chkCase->click();
-        QCOMPARE(st.FindMatchCase, qint16(1));
-        QVERIFY(st.FindFromStart);
-        st.FindFromStart = false;
-        d.chkWord->click();
-        QCOMPARE(st.FindWholeWord, qint16(1));
-        QVERIFY(st.FindFromStart);
-        d.chkCase->click();
-        QCOMPARE(st.FindMatchCase, qint16(0));
+        SearchState &st = f.documents()->search().state();
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        st.fromStart = false;
+        child<QCheckBox>(&d, "chkCase")->click();
+        QVERIFY(st.matchCase);
+        QVERIFY(st.fromStart);
+        st.fromStart = false;
+        child<QCheckBox>(&d, "chkWord")->click();
+        QVERIFY(st.wholeWord);
+        QVERIFY(st.fromStart);
+        child<QCheckBox>(&d, "chkCase")->click();
+        QVERIFY(!st.matchCase);
     }
 
     void findDialogFindsInTurnThenReports()
     {
         AppFixture f;
-        RichTextBox *e = editorWith(f, QStringLiteral("cat Cat"));
-        frmFind d(f.main);
-        d.Text1->setText(QStringLiteral("cat"));
-        d.cmdFind->click();
+        TextEditor *e = editorWith(f, QStringLiteral("cat Cat"));
+        FindDialog d(engineOf(f), targetOf(f), f.main);
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("cat"));
+        child<QPushButton>(&d, "cmdFind")->click();
         QCOMPARE(e->selStart(), 0);
-        d.cmdFind->click();
+        child<QPushButton>(&d, "cmdFind")->click();
         QCOMPARE(e->selStart(), 4);
         f.script.expectMessage(cannotFind(QStringLiteral("cat")));
-        d.cmdFind->click();
+        child<QPushButton>(&d, "cmdFind")->click();
         QCOMPARE(e->selStart(), 4);
         QCOMPARE(e->selLength(), 3);
-        QCOMPARE(Notepad::searchState().FindText, QStringLiteral("cat"));
+        QCOMPARE(f.documents()->search().state().findText, QStringLiteral("cat"));
         VERIFY_PROMPTS(f);
     }
 
     void replaceDialogFindNextReportsCompletedAfterASuccess()
     {
         AppFixture f;
-        RichTextBox *e = editorWith(f, QStringLiteral("cat"));
-        frmFindReplace d(f.main);
-        d.Text1->setText(QStringLiteral("cat"));
-        d.cmdFind->click();
-        QVERIFY(d.LastFound);
+        TextEditor *e = editorWith(f, QStringLiteral("cat"));
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("cat"));
+        child<QPushButton>(&d, "cmdFind")->click();
+        QVERIFY(d.lastFound());
         f.script.expectMessage(Completed);
-        d.cmdFind->click();
-        QVERIFY(!d.LastFound);
-        QVERIFY(Notepad::searchState().FindFromStart);
+        child<QPushButton>(&d, "cmdFind")->click();
+        QVERIFY(!d.lastFound());
+        QVERIFY(f.documents()->search().state().fromStart);
         // Starts afresh from the caret, which is the match itself.
-        d.cmdFind->click();
+        child<QPushButton>(&d, "cmdFind")->click();
         QCOMPARE(e->selStart(), 0);
         // A new Find What forgets the earlier success.
-        d.Text1->setText(QStringLiteral("dog"));
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("dog"));
         f.script.expectMessage(cannotFind(QStringLiteral("dog")));
-        d.cmdFind->click();
+        child<QPushButton>(&d, "cmdFind")->click();
         VERIFY_PROMPTS(f);
     }
 
@@ -344,21 +346,21 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QString, message);
         AppFixture f;
-        Notepad::searchState().FindDirection = qint16(direction);
-        RichTextBox *e = editorWith(f, text, selStart);
-        frmFindReplace d(f.main);
-        d.Text1->setText(find);
-        d.Text2->setText(replacement);
+        f.documents()->search().state().direction = SearchState::Direction(direction);
+        TextEditor *e = editorWith(f, text, selStart);
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        child<QLineEdit>(&d, "Text1")->setText(find);
+        child<QLineEdit>(&d, "Text2")->setText(replacement);
         if (findFirst) {
-            d.cmdFind->click();
-            QVERIFY(d.LastFound);
+            child<QPushButton>(&d, "cmdFind")->click();
+            QVERIFY(d.lastFound());
         }
         if (!message.isEmpty())
             f.script.expectMessage(message);
-        d.cmdReplace->click();
+        child<QPushButton>(&d, "cmdReplace")->click();
         QCOMPARE(e->text(), result);
         QCOMPARE(e->selStart(), selected);
-        QCOMPARE(Notepad::searchState().ReplaceText, replacement);
+        QCOMPARE(f.documents()->search().state().replaceText, replacement);
         VERIFY_PROMPTS(f);
     }
 
@@ -366,13 +368,13 @@ private slots:
     void replaceAgainAfterCompletedLeavesTheInsertedText()
     {
         AppFixture f;
-        RichTextBox *e = editorWith(f, QStringLiteral("a"));
-        frmFindReplace d(f.main);
-        d.Text1->setText(QStringLiteral("a"));
-        d.Text2->setText(QStringLiteral("aa"));
+        TextEditor *e = editorWith(f, QStringLiteral("a"));
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("a"));
+        child<QLineEdit>(&d, "Text2")->setText(QStringLiteral("aa"));
         f.script.expectMessage(Completed).expectMessage(Completed);
-        d.cmdReplace->click();
-        d.cmdReplace->click();
+        child<QPushButton>(&d, "cmdReplace")->click();
+        child<QPushButton>(&d, "cmdReplace")->click();
         QCOMPARE(e->text(), QStringLiteral("aa"));
         VERIFY_PROMPTS(f);
     }
@@ -380,14 +382,14 @@ private slots:
     void optionChangeKeepsTheFoundMatchForReplace()
     {
         AppFixture f;
-        RichTextBox *e = editorWith(f, QStringLiteral("Cat cat"));
-        frmFindReplace d(f.main);
-        d.Text1->setText(QStringLiteral("cat"));
-        d.Text2->setText(QStringLiteral("dog"));
-        d.cmdFind->click();
+        TextEditor *e = editorWith(f, QStringLiteral("Cat cat"));
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("cat"));
+        child<QLineEdit>(&d, "Text2")->setText(QStringLiteral("dog"));
+        child<QPushButton>(&d, "cmdFind")->click();
         QCOMPARE(e->selStart(), 0);
-        d.chkCase->click(); // "Cat" no longer matches, yet it is the found match
-        d.cmdReplace->click();
+        child<QCheckBox>(&d, "chkCase")->click(); // "Cat" no longer matches, yet it is the found match
+        child<QPushButton>(&d, "cmdReplace")->click();
         QCOMPARE(e->text(), QStringLiteral("dog cat"));
         QCOMPARE(e->selStart(), 4);
         VERIFY_PROMPTS(f);
@@ -423,22 +425,22 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, message);
         AppFixture f;
-        RichTextBox *e = editorWith(f, text);
-        frmFindReplace d(f.main);
-        d.Text1->setText(find);
-        d.Text2->setText(replacement);
+        TextEditor *e = editorWith(f, text);
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        child<QLineEdit>(&d, "Text1")->setText(find);
+        child<QLineEdit>(&d, "Text2")->setText(replacement);
         if (findFirst)
-            d.cmdFind->click();
+            child<QPushButton>(&d, "cmdFind")->click();
         if (caret >= 0)
             e->setSelection(caret, 0);
         f.script.expectMessage(message);
-        d.cmdReplaceAll->click();
+        child<QPushButton>(&d, "cmdReplaceAll")->click();
         QCOMPARE(e->text(), result);
-        QVERIFY(!d.LastFound);
+        QVERIFY(!d.lastFound());
         QVERIFY(!QGuiApplication::overrideCursor());
         if (message == Completed)
-            QVERIFY(Notepad::searchState().FindFromStart);
-        QCOMPARE(Notepad::searchState().ReplaceText, replacement);
+            QVERIFY(f.documents()->search().state().fromStart);
+        QCOMPARE(f.documents()->search().state().replaceText, replacement);
         VERIFY_PROMPTS(f);
     }
 
@@ -457,9 +459,9 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(bool, escape);
         AppFixture f;
-        SearchState &st = Notepad::searchState();
-        st.ReplaceText = QStringLiteral("old");
-        auto d = makeDialog(dialog, f.main);
+        SearchState &st = f.documents()->search().state();
+        st.replaceText = QStringLiteral("old");
+        auto d = makeDialog(dialog, f);
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
         child<QLineEdit>(d.get(), "Text1")->setText(QStringLiteral("needle"));
@@ -471,39 +473,39 @@ private slots:
             QSignalBlocker block(box);
             box->setChecked(true);
         }
-        st.FindFromStart = false;
+        st.fromStart = false;
         if (escape)
             QTest::keyClick(child<QLineEdit>(d.get(), "Text1"), Qt::Key_Escape);
         else
             child<QPushButton>(d.get(), "cmdcancel")->click();
         QVERIFY(!d->isVisible());
-        QCOMPARE(st.FindText, QStringLiteral("needle"));
-        QCOMPARE(st.FindMatchCase, qint16(1));
-        QCOMPARE(st.FindWholeWord, qint16(1));
-        QVERIFY(st.FindFromStart);
-        QCOMPARE(st.ReplaceText, QStringLiteral("old"));
+        QCOMPARE(st.findText, QStringLiteral("needle"));
+        QVERIFY(st.matchCase);
+        QVERIFY(st.wholeWord);
+        QVERIFY(st.fromStart);
+        QCOMPARE(st.replaceText, QStringLiteral("old"));
         VERIFY_PROMPTS(f);
     }
 
     void closeBoxStoresNothing()
     {
         AppFixture f;
-        SearchState &st = Notepad::searchState();
-        frmFind d(f.main);
+        SearchState &st = f.documents()->search().state();
+        FindDialog d(engineOf(f), targetOf(f), f.main);
         d.show();
-        d.Text1->setText(QStringLiteral("needle"));
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("needle"));
         d.close();
         QVERIFY(!d.isVisible());
-        QVERIFY(st.FindText.isEmpty());
+        QVERIFY(st.findText.isEmpty());
     }
 
     void helpShowsTheDialogsTopic()
     {
         AppFixture f;
-        frmFind find(f.main);
-        find.cmdHelp->click();
-        frmFindReplace replace(f.main);
-        replace.cmdHelp->click();
+        FindDialog find(engineOf(f), targetOf(f), f.main);
+        child<QPushButton>(&find, "cmdHelp")->click();
+        FindReplaceDialog replace(engineOf(f), targetOf(f), f.main);
+        child<QPushButton>(&replace, "cmdHelp")->click();
         QCOMPARE(f.script.helpRequests, (QList<QPair<int, int>>{{1, 73}, {1, 74}}));
     }
 };

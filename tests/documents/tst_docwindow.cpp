@@ -1,12 +1,14 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "core/RecentFiles.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "core/DocumentReader.h"
+#include "core/RecentFileStore.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
+#include "settings/SettingsStore.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QDir>
 #include <QMdiArea>
@@ -32,9 +34,9 @@ private slots:
     {
         AppFixture f;
         QVERIFY(f.doc(1)->close());
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(0));
-        QVERIFY(Notepad::state().NoDocumentOpen);
-        QVERIFY(!f.main->documentButtonsVisible());
+        QCOMPARE(f.documents()->openCount(), 0);
+        QVERIFY(!f.documents()->anyOpen());
+        QVERIFY(!f.main->actions().toolSave->isVisible());
         VERIFY_PROMPTS(f);
     }
 
@@ -51,17 +53,17 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closes);
         AppFixture f;
-        Notepad::NewDocument();
-        Notepad::NewDocument();
-        frmNotePad *d = f.doc(3);
-        d->RichTextBox1->setPlainText(QStringLiteral("work"));
+        f.documents()->newDocument();
+        f.documents()->newDocument();
+        DocumentWindow *d = f.doc(3);
+        d->editor()->setPlainText(QStringLiteral("work"));
         f.script.expectMessage(kAsk.arg("Untitled:3"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel,
                                Prompt::Answer(answer));
         QCOMPARE(d->close(), closes);
-        QCOMPARE(Notepad::isInUse(3), !closes);
+        QCOMPARE(f.documents()->isInUse(3), !closes);
         if (!closes) {
-            QCOMPARE(d->RichTextBox1->text(), QStringLiteral("work"));
-            QVERIFY(Notepad::docState(3).Modified);
+            QCOMPARE(d->editor()->text(), QStringLiteral("work"));
+            QVERIFY(f.doc(3)->isModified());
         }
         VERIFY_PROMPTS(f);
     }
@@ -71,13 +73,13 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kept.txt"));
         AppFixture f;
-        frmNotePad *d = f.doc(1);
+        DocumentWindow *d = f.doc(1);
         d->setCaption(path);
-        d->RichTextBox1->setPlainText(QStringLiteral("saved on close"));
+        d->editor()->setPlainText(QStringLiteral("saved on close"));
         f.script.expectMessage(kAsk.arg(path), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
         QCOMPARE(TestSupport::readFile(path), QByteArray("saved on close"));
-        QCOMPARE(RecentFiles::list().value(0), path);
+        QCOMPARE(RecentFileStore().list().value(0), path);
         VERIFY_PROMPTS(f);
     }
 
@@ -86,10 +88,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir::setCurrent(dir.path()));
         AppFixture f;
-        frmNotePad *d = f.doc(1);
+        DocumentWindow *d = f.doc(1);
         const QString caption = dir.filePath(QStringLiteral("Untitled.TXT"));
         d->setCaption(caption);
-        d->RichTextBox1->setPlainText(QStringLiteral("x"));
+        d->editor()->setPlainText(QStringLiteral("x"));
         f.script.expectMessage(kAsk.arg(caption), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
         QCOMPARE(TestSupport::readFile(caption), QByteArray("x"));
@@ -116,8 +118,8 @@ private slots:
         e.write("old");
         e.close();
         AppFixture f;
-        frmNotePad *d = f.doc(1);
-        d->RichTextBox1->setPlainText(QStringLiteral("precious"));
+        DocumentWindow *d = f.doc(1);
+        d->editor()->setPlainText(QStringLiteral("precious"));
         f.script.expectMessage(kAsk.arg("Untitled:1"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         if (how == "cancel") {
             f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), QString());
@@ -131,10 +133,10 @@ private slots:
             f.script.expectMessage(bad + QStringLiteral("\rNo such file or directory"), Prompt::Icon::Warning);
         }
         QVERIFY(!d->close());
-        QVERIFY(d->isLoaded());
-        QCOMPARE(d->RichTextBox1->text(), QStringLiteral("precious"));
+        QVERIFY(d->isOpen());
+        QCOMPARE(d->editor()->text(), QStringLiteral("precious"));
         QCOMPARE(d->caption(), QStringLiteral("Untitled:1"));
-        QVERIFY(Notepad::docState(1).Modified);
+        QVERIFY(f.doc(1)->isModified());
         QCOMPARE(TestSupport::readFile(existing), QByteArray("old"));
         QVERIFY(f.script.fileRequests.value(0).fileName == QStringLiteral("untitled.txt"));
         VERIFY_PROMPTS(f);
@@ -143,44 +145,47 @@ private slots:
     void subWindowStateIsRecordedOnlyWhenUnlocked()
     {
         AppFixture f;
-        frmNotePad *d = f.doc(1);
+        DocumentWindow *d = f.doc(1);
         d->showMinimized();
-        QCOMPARE(AppSettings().SubWindowState, qint16(0));
+        QCOMPARE(settings().values().subWindowState, WindowState::Normal);
         d->showMaximized();
-        QCOMPARE(AppSettings().SubWindowState, qint16(2));
+        QCOMPARE(settings().values().subWindowState, WindowState::Maximized);
         QCOMPARE(TestSupport::storedSettings().value("Sub WindowState"), QStringLiteral("2"));
         // A close request, even a cancelled one, locks recording until the next load.
-        d->RichTextBox1->setPlainText(QStringLiteral("x"));
+        d->editor()->setPlainText(QStringLiteral("x"));
         f.script.expectMessage(kAsk.arg("Untitled:1"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
         QVERIFY(!d->close());
         d->showNormal();
-        QCOMPARE(AppSettings().SubWindowState, qint16(2));
-        Notepad::NewDocument(); // opens maximized, as recorded
+        QCOMPARE(settings().values().subWindowState, WindowState::Maximized);
+        f.documents()->newDocument(); // opens maximized, as recorded
         QVERIFY(f.doc(2)->isMaximized());
         f.doc(2)->showNormal();
-        QCOMPARE(AppSettings().SubWindowState, qint16(0));
+        QCOMPARE(settings().values().subWindowState, WindowState::Normal);
         VERIFY_PROMPTS(f);
     }
 
     void pasteItemDependsOnTheClipboardAtLoad()
     {
         AppFixture f;
-        QVERIFY(!f.doc(1)->mnuEditPaste->isEnabled());
+        QVERIFY(!f.doc(1)->item(QStringLiteral("mnuEditPaste"))->isEnabled());
         f.setClipboard(QStringLiteral("now"));
         f.tick();
-        QVERIFY(!f.doc(1)->mnuEditPaste->isEnabled()); // for its whole life
-        Notepad::NewDocument();
-        QVERIFY(f.doc(2)->mnuEditPaste->isEnabled());
+        QVERIFY(!f.doc(1)->item(QStringLiteral("mnuEditPaste"))->isEnabled()); // for its whole life
+        f.documents()->newDocument();
+        QVERIFY(f.doc(2)->item(QStringLiteral("mnuEditPaste"))->isEnabled());
     }
 
     void everyEditorSharesTheDocumentFont()
     {
-        AppFixture f;
+        // The first editor fixes the font; later ones take it, not the application's.
+        const QFont appFont = QApplication::font();
         QFont font(QStringLiteral("DejaVu Sans Mono"), 13);
-        Notepad::state().DocumentFont = font;
-        Notepad::NewDocument();
-        QCOMPARE(f.doc(2)->RichTextBox1->font().family(), font.family());
-        QCOMPARE(f.doc(2)->RichTextBox1->font().pointSize(), 13);
+        QApplication::setFont(font);
+        AppFixture f;
+        QApplication::setFont(appFont);
+        f.documents()->newDocument();
+        QCOMPARE(f.doc(2)->editor()->font().family(), font.family());
+        QCOMPARE(f.doc(2)->editor()->font().pointSize(), 13);
     }
 
     // A document built elsewhere takes the editor's font and wrapping; the
@@ -188,12 +193,12 @@ private slots:
     void adoptedDocumentBecomesTheEditorsOwn()
     {
         AppFixture f;
-        RichTextBox *e = f.doc(1)->RichTextBox1;
+        TextEditor *e = f.doc(1)->editor();
         e->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 13));
         QPointer<QTextDocument> first = e->document();
         auto makeDocument = [](const QString &text) {
             auto doc = std::make_unique<QTextDocument>();
-            RichTextBox::prepareDocument(doc.get(), QFont(QStringLiteral("DejaVu Serif"), 7));
+            DocumentReader::prepareDocument(doc.get(), QFont(QStringLiteral("DejaVu Serif"), 7));
             doc->setPlainText(text);
             return doc;
         };
@@ -204,7 +209,7 @@ private slots:
         QVERIFY(first.isNull());
         QCOMPARE(e->text(), QStringLiteral("one\ntwo"));
         QVERIFY(e->document()->defaultFont() == e->font());
-        QCOMPARE(e->document()->defaultTextOption().wrapMode(), RichTextBox().document()->defaultTextOption().wrapMode());
+        QCOMPARE(e->document()->defaultTextOption().wrapMode(), TextEditor().document()->defaultTextOption().wrapMode());
         QCOMPARE(e->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         e->setSelection(3, 0);
         QTest::keyClicks(e, QStringLiteral("!"));
@@ -220,10 +225,10 @@ private slots:
     void lastCloseRebuildsTheRecentMenus()
     {
         AppFixture f;
-        RecentFiles::AddRecentFile(QStringLiteral("/tmp/one.txt"));
+        RecentFileStore().add(QStringLiteral("/tmp/one.txt")); // behind the main window's back
         QVERIFY(f.doc(1)->close());
-        QCOMPARE(f.main->mnuRecentFile[1]->text(), QStringLiteral("/tmp/one.txt"));
-        QVERIFY(f.main->mnuRecentFile[1]->isEnabled());
+        QCOMPARE(f.main->actions().recentFiles[1]->text(), QStringLiteral("/tmp/one.txt"));
+        QVERIFY(f.main->actions().recentFiles[1]->isEnabled());
     }
 };
 

@@ -1,13 +1,13 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "core/Search.h"
-#include "dialogs/frmFind.h"
-#include "dialogs/frmFindReplace.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "core/SearchEngine.h"
+#include "dialogs/FindDialog.h"
+#include "dialogs/FindReplaceDialog.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
+#include "settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,8 +19,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <functional>
-
-using Notepad::SearchState;
 
 namespace {
 
@@ -48,23 +46,29 @@ void whenShown(bool *seen, std::function<void(D *)> fn = {})
     timer->start();
 }
 
-void activate(AppFixture &f, frmNotePad *doc)
+void activate(AppFixture &f, DocumentWindow *doc)
 {
     f.main->activateWindow();
     QApplication::setActiveWindow(f.main);
-    f.main->mdiArea->setActiveSubWindow(doc);
-    doc->RichTextBox1->setFocus();
+    f.main->mdiArea()->setActiveSubWindow(doc);
+    doc->editor()->setFocus();
     QCoreApplication::processEvents();
 }
 
 // A second document, opened while the clipboard holds text: its Paste item is enabled.
-frmNotePad *docWithPaste(AppFixture &f, const QString &clip)
+DocumentWindow *docWithPaste(AppFixture &f, const QString &clip)
 {
     f.setClipboard(clip);
-    Notepad::NewDocument();
-    frmNotePad *doc = f.active();
+    f.documents()->newDocument();
+    DocumentWindow *doc = f.active();
     activate(f, doc);
     return doc;
+}
+
+template<typename T>
+T *control(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<T *>(QLatin1String(name));
 }
 
 QFont testFont()
@@ -82,16 +86,16 @@ private slots:
     void ctrlVPastesOnceAndMenuPasteAfterItPastesOnce()
     {
         AppFixture f;
-        frmNotePad *doc = docWithPaste(f, QStringLiteral("clip"));
-        QVERIFY(doc->mnuEditPaste->isEnabled());
-        RichTextBox *e = doc->RichTextBox1;
+        DocumentWindow *doc = docWithPaste(f, QStringLiteral("clip"));
+        QVERIFY(doc->item(QStringLiteral("mnuEditPaste"))->isEnabled());
+        TextEditor *e = doc->editor();
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::processEvents();
         QCOMPARE(e->text(), QStringLiteral("clip"));
-        QVERIFY(!Notepad::state().KeyPastePending);
-        doc->mnuEditPaste->trigger();
+        QVERIFY(!f.documents()->context().keyPastePending);
+        doc->item(QStringLiteral("mnuEditPaste"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("clipclip"));
-        doc->mnuPopupPaste->trigger();
+        doc->item(QStringLiteral("mnuPopupPaste"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("clipclipclip"));
         VERIFY_PROMPTS(f);
     }
@@ -99,33 +103,33 @@ private slots:
     void ctrlShiftVLeavesTheGuardAlone()
     {
         AppFixture f;
-        frmNotePad *doc = docWithPaste(f, QStringLiteral("clip"));
-        QTest::keyClick(doc->RichTextBox1, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        DocumentWindow *doc = docWithPaste(f, QStringLiteral("clip"));
+        QTest::keyClick(doc->editor(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QCoreApplication::processEvents();
-        QVERIFY(!Notepad::state().KeyPastePending);
-        QTest::keyClick(doc->RichTextBox1, Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!f.documents()->context().keyPastePending);
+        QTest::keyClick(doc->editor(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
-        QVERIFY(!Notepad::state().KeyPastePending);
+        QVERIFY(!f.documents()->context().keyPastePending);
     }
 
     void withPasteDisabledTheNextMenuPastePastesNothing()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1); // loaded while the clipboard was empty
+        DocumentWindow *doc = f.doc(1); // loaded while the clipboard was empty
         activate(f, doc);
-        QVERIFY(!doc->mnuEditPaste->isEnabled());
+        QVERIFY(!doc->item(QStringLiteral("mnuEditPaste"))->isEnabled());
         f.setClipboard(QStringLiteral("clip"));
-        RichTextBox *e = doc->RichTextBox1;
+        TextEditor *e = doc->editor();
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::processEvents();
         QCOMPARE(e->text(), QStringLiteral("clip"));
-        QVERIFY(Notepad::state().KeyPastePending);
+        QVERIFY(f.documents()->context().keyPastePending);
         f.tick(); // the timer cycle enables the context menu's Paste
-        QVERIFY(doc->mnuPopupPaste->isEnabled());
-        doc->mnuPopupPaste->trigger();
+        QVERIFY(doc->item(QStringLiteral("mnuPopupPaste"))->isEnabled());
+        doc->item(QStringLiteral("mnuPopupPaste"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("clip"));
-        QVERIFY(!Notepad::state().KeyPastePending);
-        doc->mnuPopupPaste->trigger();
+        QVERIFY(!f.documents()->context().keyPastePending);
+        doc->item(QStringLiteral("mnuPopupPaste"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("clipclip"));
     }
 
@@ -152,9 +156,9 @@ private slots:
         QFETCH(int, selLength);
         QFETCH(QString, result);
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
-        RichTextBox *e = doc->RichTextBox1;
-        for (QAction *item : {doc->mnuEditDelete, doc->mnuPopupDelete}) {
+        DocumentWindow *doc = f.doc(1);
+        TextEditor *e = doc->editor();
+        for (QAction *item : {doc->item(QStringLiteral("mnuEditDelete")), doc->item(QStringLiteral("mnuPopupDelete"))}) {
             e->setPlainText(text);
             e->setSelection(selStart, selLength);
             item->trigger();
@@ -166,59 +170,59 @@ private slots:
     void selectAllUndoCutCopy()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
-        RichTextBox *e = doc->RichTextBox1;
+        DocumentWindow *doc = f.doc(1);
+        TextEditor *e = doc->editor();
         e->setPlainText(QStringLiteral("ab\ncd"));
-        doc->mnuEditSelectAll->trigger();
+        doc->item(QStringLiteral("mnuEditSelectAll"))->trigger();
         QCOMPARE(e->selStart(), 0);
         QCOMPARE(e->selLength(), 5);
         e->setSelection(0, 0);
-        doc->mnuPopupSelectAll->trigger();
+        doc->item(QStringLiteral("mnuPopupSelectAll"))->trigger();
         QCOMPARE(e->selLength(), 5);
 
         e->setSelection(1, 3);
-        doc->mnuEditCopy->trigger();
+        doc->item(QStringLiteral("mnuEditCopy"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("b\nc"));
         QCOMPARE(e->text(), QStringLiteral("ab\ncd"));
         e->setSelection(0, 1);
         f.tick(); // the timer cycle enables the context menu's Cut
-        doc->mnuPopupCut->trigger();
+        doc->item(QStringLiteral("mnuPopupCut"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a"));
         QCOMPARE(e->text(), QStringLiteral("b\ncd"));
-        doc->mnuEditCut->trigger(); // nothing selected: nothing happens
+        doc->item(QStringLiteral("mnuEditCut"))->trigger(); // nothing selected: nothing happens
         QCOMPARE(e->text(), QStringLiteral("b\ncd"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a"));
 
-        doc->mnuEditUndo->trigger();
+        doc->item(QStringLiteral("mnuEditUndo"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("ab\ncd"));
         e->setSelection(5, 0);
         e->setSelText(QStringLiteral("!"));
-        doc->mnuPopupUndo->trigger();
+        doc->item(QStringLiteral("mnuPopupUndo"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("ab\ncd"));
     }
 
     void typingEnablesSaveAtOnce()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
+        DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        QVERIFY(!f.main->toolbarButton(frmMain::BtnSave)->isEnabled());
-        QTest::keyClick(doc->RichTextBox1, Qt::Key_A);
-        QVERIFY(f.main->toolbarButton(frmMain::BtnSave)->isEnabled());
-        QVERIFY(Notepad::docState(1).Modified);
+        QVERIFY(!f.main->actions().toolSave->isEnabled());
+        QTest::keyClick(doc->editor(), Qt::Key_A);
+        QVERIFY(f.main->actions().toolSave->isEnabled());
+        QVERIFY(f.doc(1)->isModified());
     }
 
     void selectionButtonsFollowKeysAndMouse()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
+        DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        RichTextBox *e = doc->RichTextBox1;
+        TextEditor *e = doc->editor();
         e->setFont(testFont());
         e->setPlainText(QStringLiteral("hello world"));
         e->setSelection(0, 0);
-        QAction *cut = f.main->toolbarButton(frmMain::BtnCut);
-        QAction *copy = f.main->toolbarButton(frmMain::BtnCopy);
+        QAction *cut = f.main->actions().toolCut;
+        QAction *copy = f.main->actions().toolCopy;
         QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
         QVERIFY(cut->isEnabled() && copy->isEnabled());
         QTest::keyClick(e, Qt::Key_Right);
@@ -243,17 +247,17 @@ private slots:
     void contextMenuOnTheRightButtonOnly()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
+        DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        RichTextBox *e = doc->RichTextBox1;
+        TextEditor *e = doc->editor();
         const QPoint at(20, 15);
         QTest::mousePress(e->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(e->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QVERIFY(!doc->mnuPopup->isVisible());
+        QVERIFY(!doc->popupMenu()->isVisible());
         QTest::mousePress(e->viewport(), Qt::RightButton, Qt::NoModifier, at);
-        QVERIFY(doc->mnuPopup->isVisible());
-        QCOMPARE(doc->mnuPopup->pos(), e->viewport()->mapToGlobal(at));
-        doc->mnuPopup->close();
+        QVERIFY(doc->popupMenu()->isVisible());
+        QCOMPARE(doc->popupMenu()->pos(), e->viewport()->mapToGlobal(at));
+        doc->popupMenu()->close();
     }
 
     void findPutsSelectionOrLastTextIntoTheDialog_data()
@@ -272,29 +276,29 @@ private slots:
         QFETCH(bool, viaToolbar);
         QFETCH(QString, expected);
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
+        DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        doc->RichTextBox1->setPlainText(QStringLiteral("cat"));
-        doc->RichTextBox1->setSelection(0, selLength);
-        SearchState &st = Notepad::searchState();
-        st.FindText = QStringLiteral("dog");
-        st.FindMatchCase = 1;
-        st.FindWholeWord = 0;
-        st.FindFromStart = false;
+        doc->editor()->setPlainText(QStringLiteral("cat"));
+        doc->editor()->setSelection(0, selLength);
+        SearchState &st = f.documents()->search().state();
+        st.findText = QStringLiteral("dog");
+        st.matchCase = true;
+        st.wholeWord = false;
+        st.fromStart = false;
         bool seen = false;
         QString text;
         bool caseBox = false, wordBox = true, findEnabled = false, fresh = false;
-        whenShown<frmFind>(&seen, [&](frmFind *d) {
-            text = d->Text1->text();
-            caseBox = d->chkCase->isChecked();
-            wordBox = d->chkWord->isChecked();
-            findEnabled = d->cmdFind->isEnabled();
-            fresh = st.FindFromStart;
+        whenShown<FindDialog>(&seen, [&](FindDialog *d) {
+            text = control<QLineEdit>(d, "Text1")->text();
+            caseBox = control<QCheckBox>(d, "chkCase")->isChecked();
+            wordBox = control<QCheckBox>(d, "chkWord")->isChecked();
+            findEnabled = control<QPushButton>(d, "cmdFind")->isEnabled();
+            fresh = st.fromStart;
         });
         if (viaToolbar)
-            f.main->toolbarButton(frmMain::BtnFind)->trigger();
+            f.main->actions().toolFind->trigger();
         else
-            doc->mnuSearchFind->trigger();
+            doc->item(QStringLiteral("mnuSearchFind"))->trigger();
         QVERIFY(seen);
         QCOMPARE(text, expected);
         QVERIFY(caseBox);
@@ -307,21 +311,21 @@ private slots:
     void replacePutsBothTexts()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
+        DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        SearchState &st = Notepad::searchState();
-        st.FindText = QStringLiteral("dog");
-        st.ReplaceText = QStringLiteral("cow");
-        st.FindWholeWord = 1;
+        SearchState &st = f.documents()->search().state();
+        st.findText = QStringLiteral("dog");
+        st.replaceText = QStringLiteral("cow");
+        st.wholeWord = true;
         bool seen = false;
         QString find, replacement;
         bool wordBox = false;
-        whenShown<frmFindReplace>(&seen, [&](frmFindReplace *d) {
-            find = d->Text1->text();
-            replacement = d->Text2->text();
-            wordBox = d->chkWord->isChecked();
+        whenShown<FindReplaceDialog>(&seen, [&](FindReplaceDialog *d) {
+            find = control<QLineEdit>(d, "Text1")->text();
+            replacement = control<QLineEdit>(d, "Text2")->text();
+            wordBox = control<QCheckBox>(d, "chkWord")->isChecked();
         });
-        doc->mnuSearchReplace->trigger();
+        doc->item(QStringLiteral("mnuSearchReplace"))->trigger();
         QVERIFY(seen);
         QCOMPARE(find, QStringLiteral("dog"));
         QCOMPARE(replacement, QStringLiteral("cow"));
@@ -331,31 +335,31 @@ private slots:
     void findNext()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
+        DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        RichTextBox *e = doc->RichTextBox1;
+        TextEditor *e = doc->editor();
         e->setPlainText(QStringLiteral("cat cat"));
         e->setSelection(0, 0);
-        SearchState &st = Notepad::searchState();
+        SearchState &st = f.documents()->search().state();
 
         // Nothing to look for: the Find dialog opens instead.
         bool seen = false;
-        whenShown<frmFind>(&seen);
-        doc->mnuSearchFindNext->trigger();
+        whenShown<FindDialog>(&seen);
+        doc->item(QStringLiteral("mnuSearchFindNext"))->trigger();
         QVERIFY(seen);
 
         // The caret sits at FindPos, yet with nothing selected the search starts afresh.
-        st.FindText = QStringLiteral("cat");
-        st.FindPos = 0;
-        st.FindFromStart = false;
+        st.findText = QStringLiteral("cat");
+        st.findPos = 0;
+        st.fromStart = false;
         activate(f, doc); // the dialog took the activation away
         QTest::keyClick(e, Qt::Key_F3);
         QCOMPARE(e->selStart(), 0);
         QCOMPARE(e->selLength(), 3);
-        doc->mnuSearchFindNext->trigger();
+        doc->item(QStringLiteral("mnuSearchFindNext"))->trigger();
         QCOMPARE(e->selStart(), 4);
         f.script.expectMessage(QStringLiteral("Cannot find \"cat\""));
-        doc->mnuSearchFindNext->trigger();
+        doc->item(QStringLiteral("mnuSearchFindNext"))->trigger();
         QCOMPARE(e->selStart(), 4);
         QVERIFY(e->hasFocus());
         VERIFY_PROMPTS(f);
@@ -364,25 +368,25 @@ private slots:
     void optionsMenuShowsAndTogglesTheRealState()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
-        f.main->StatusBar1->hide();
-        emit doc->mnuOptions->aboutToShow();
-        QVERIFY(!doc->mnuOptionsStatusBar->isChecked());
-        QVERIFY(doc->mnuOptionsToolbar->isChecked());
-        QCOMPARE(doc->mnuOptionsClipGrab->text(), QStringLiteral("Clip Grab &Disabled"));
-        QVERIFY(!doc->mnuOptionsClipGrab->isChecked());
+        settings().update([](Settings &s) { s.statusBarVisible = false; });
+        QVERIFY(!f.main->statusBar()->isVisible());
+        emit f.main->actions().documentMenus.at(0)->aboutToShow();
+        QVERIFY(!f.main->actions().statusBar->isChecked());
+        QVERIFY(f.main->actions().toolbar->isChecked());
+        QCOMPARE(f.main->actions().clipGrab->text(), QStringLiteral("Clip Grab &Disabled"));
+        QVERIFY(!f.main->actions().clipGrab->isChecked());
 
-        doc->mnuOptionsStatusBar->trigger();
-        QVERIFY(f.main->StatusBar1->isVisible());
-        QVERIFY(AppSettings().StatusBarVisible);
-        doc->mnuOptionsToolbar->trigger();
-        QVERIFY(!f.main->Toolbar1->isVisible());
-        QVERIFY(!AppSettings().ToolBarVisible);
-        doc->mnuOptionsClipGrab->trigger();
-        QCOMPARE(AppSettings().ClipGrabMode, quint8(3));
-        emit doc->mnuOptions->aboutToShow();
-        QCOMPARE(doc->mnuOptionsClipGrab->text(), QStringLiteral("Clip Grab &Enabled"));
-        QVERIFY(doc->mnuOptionsClipGrab->isChecked());
+        f.main->actions().statusBar->trigger();
+        QVERIFY(f.main->statusBar()->isVisible());
+        QVERIFY(settings().values().statusBarVisible);
+        f.main->actions().toolbar->trigger();
+        QVERIFY(!f.main->toolBar()->isVisible());
+        QVERIFY(!settings().values().toolBarVisible);
+        f.main->actions().clipGrab->trigger();
+        QCOMPARE(settings().values().grabMode, GrabMode::PasteNew);
+        emit f.main->actions().documentMenus.at(0)->aboutToShow();
+        QCOMPARE(f.main->actions().clipGrab->text(), QStringLiteral("Clip Grab &Enabled"));
+        QVERIFY(f.main->actions().clipGrab->isChecked());
     }
 
     void clearClipboardAsksFirst_data()
@@ -396,11 +400,10 @@ private slots:
     {
         QFETCH(bool, yes);
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
         f.setClipboard(QStringLiteral("keep"));
         f.script.expectMessage(QStringLiteral("Are you sure?"), Prompt::Icon::None, Prompt::Buttons::YesNo,
                                yes ? Prompt::Answer::Yes : Prompt::Answer::No);
-        doc->mnuOptionsClearClipboard->trigger();
+        f.main->actions().clearClipboard->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), yes ? QString() : QStringLiteral("keep"));
         VERIFY_PROMPTS(f);
     }
@@ -416,14 +419,14 @@ private slots:
     {
         QFETCH(bool, horizontal);
         AppFixture f;
-        Notepad::NewDocument();
-        Notepad::NewDocument();
-        frmNotePad *a = f.doc(1), *b = f.doc(2), *c = f.doc(3);
+        f.documents()->newDocument();
+        f.documents()->newDocument();
+        DocumentWindow *a = f.doc(1), *b = f.doc(2), *c = f.doc(3);
         QVERIFY(a && b && c);
         c->showMinimized();
         b->showMaximized();
-        (horizontal ? a->mnuWindowTileHorizontal : a->mnuWindowTileVertical)->trigger();
-        const QRect area = f.main->mdiArea->viewport()->rect();
+        (horizontal ? f.main->actions().tileHorizontal : f.main->actions().tileVertical)->trigger();
+        const QRect area = f.main->mdiArea()->viewport()->rect();
         QVERIFY(!b->isMaximized());
         QVERIFY(c->isMinimized());
         // The minimized window sits at the bottom, the others share the rest.
@@ -444,18 +447,18 @@ private slots:
             QVERIFY(!ga.intersects(gb));
         }
         // The active window comes first.
-        frmNotePad *first = horizontal ? (ga.top() == 0 ? a : b) : (ga.left() == 0 ? a : b);
+        DocumentWindow *first = horizontal ? (ga.top() == 0 ? a : b) : (ga.left() == 0 ? a : b);
         QCOMPARE(first, f.active());
     }
 
     void cascadeAndArrangeIcons()
     {
         AppFixture f;
-        Notepad::NewDocument();
-        Notepad::NewDocument();
-        frmNotePad *a = f.doc(1), *b = f.doc(2), *c = f.doc(3);
-        a->mnuWindowTileVertical->trigger();
-        a->mnuWindowCascade->trigger();
+        f.documents()->newDocument();
+        f.documents()->newDocument();
+        DocumentWindow *a = f.doc(1), *b = f.doc(2), *c = f.doc(3);
+        f.main->actions().tileVertical->trigger();
+        f.main->actions().cascade->trigger();
         QVERIFY(a->geometry().topLeft() != b->geometry().topLeft());
         QVERIFY(a->geometry().intersects(b->geometry()));
 
@@ -463,8 +466,8 @@ private slots:
         c->showMinimized();
         b->move(100, 20);
         c->move(30, 50);
-        a->mnuWindowArrange->trigger();
-        const QRect area = f.main->mdiArea->viewport()->rect();
+        f.main->actions().arrangeIcons->trigger();
+        const QRect area = f.main->mdiArea()->viewport()->rect();
         const QRect gb = b->geometry(), gc = c->geometry();
         QCOMPARE(gb.bottom(), area.bottom());
         QCOMPARE(gc.bottom(), area.bottom());
@@ -475,14 +478,14 @@ private slots:
     void windowMenuListsOpenDocuments()
     {
         AppFixture f;
-        Notepad::NewDocument();
-        frmNotePad *a = f.doc(1), *b = f.doc(2);
+        f.documents()->newDocument();
+        DocumentWindow *a = f.doc(1), *b = f.doc(2);
         QCOMPARE(f.active(), b);
         for (int round = 0; round < 2; ++round) {
-            emit b->mnuWindow->aboutToShow(); // built afresh each time
+            emit f.main->actions().windowMenu->aboutToShow(); // built afresh each time
             QStringList texts;
             QList<bool> checks;
-            const QList<QAction *> items = b->mnuWindow->actions();
+            const QList<QAction *> items = f.main->actions().windowMenu->actions();
             for (QAction *item : items.mid(4)) {
                 if (item->isSeparator())
                     continue;
@@ -492,18 +495,18 @@ private slots:
             QCOMPARE(texts, (QStringList{"&1 Untitled:1", "&2 Untitled:2"}));
             QCOMPARE(checks, (QList<bool>{false, true}));
         }
-        b->mnuWindow->actions().last()->trigger(); // the active one: nothing changes
+        QMenu *windowMenu = f.main->actions().windowMenu;
+        windowMenu->actions().last()->trigger(); // the active one: nothing changes
         QCOMPARE(f.active(), b);
-        b->mnuWindow->actions().at(b->mnuWindow->actions().size() - 2)->trigger();
+        windowMenu->actions().at(windowMenu->actions().size() - 2)->trigger();
         QCOMPARE(f.active(), a);
     }
 
     void helpContentsAndIndex()
     {
         AppFixture f;
-        frmNotePad *doc = f.doc(1);
-        doc->mnuHelpContents->trigger();
-        doc->mnuHelpIndex->trigger();
+        f.main->actions().helpContents->trigger();
+        f.main->actions().helpIndex->trigger();
         QCOMPARE(f.script.helpRequests, (QList<QPair<int, int>>{{15, 0}, {257, 0}}));
     }
 };

@@ -1,13 +1,13 @@
-#include "TestSupport.h"
+#include "AppFixture.h"
 
-#include "app/frmMain.h"
-#include "core/FileOpen.h"
-#include "core/Notepad.h"
-#include "core/RecentFiles.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "core/RecentFileStore.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
+#include "settings/SettingsStore.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,15 +30,15 @@ private slots:
     void newAndOpenRefuseAtTheLimit()
     {
         AppFixture f;
-        AppSettings().MaxOpenFiles = 1;
+        settings().update([](Settings &s) { s.maxOpenFiles = 1; });
         f.script.expectMessage(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
-        f.doc(1)->mnuFileNew->trigger();
+        f.main->actions().newFile->trigger();
         f.script.expectMessage(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
-        f.doc(1)->mnuFileOpen->trigger();
+        f.main->actions().open->trigger();
         // The toolbar says it without the exclamation mark.
         f.script.expectMessage(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
-        f.main->toolbarButton(frmMain::BtnNew)->trigger();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
+        f.main->actions().toolNew->trigger();
+        QCOMPARE(f.documents()->openCount(), 1);
         QCOMPARE(f.main->panel(2)->text(), QStringLiteral("Number Open Files: 1"));
         VERIFY_PROMPTS(f);
     }
@@ -49,24 +49,24 @@ private slots:
         const QString path = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         f.script.expectFile(Prompt::FileKind::Open, kOpen, QString()); // cancelled
-        f.doc(1)->mnuFileOpen->trigger();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(1));
-        QVERIFY(RecentFiles::list().isEmpty());
+        f.main->actions().open->trigger();
+        QCOMPARE(f.documents()->openCount(), 1);
+        QVERIFY(RecentFileStore().list().isEmpty());
 
         f.script.expectFile(Prompt::FileKind::Open, kOpen, path);
-        f.doc(1)->mnuFileOpen->trigger();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        f.main->actions().open->trigger();
+        QCOMPARE(f.documents()->openCount(), 2);
         QCOMPARE(f.active()->caption(), path);
-        QCOMPARE(f.active()->RichTextBox1->text(), QStringLiteral("alpha"));
-        QVERIFY(!Notepad::docState(2).Modified);
-        QVERIFY(!f.main->toolbarButton(frmMain::BtnSave)->isEnabled());
-        QCOMPARE(RecentFiles::list(), QStringList{path});
+        QCOMPARE(f.active()->editor()->text(), QStringLiteral("alpha"));
+        QVERIFY(!f.doc(2)->isModified());
+        QVERIFY(!f.main->actions().toolSave->isEnabled());
+        QCOMPARE(RecentFileStore().list(), QStringList{path});
         QCOMPARE(f.script.fileRequests.value(1).helpContext, 70);
 
         f.script.expectFile(Prompt::FileKind::Open, kOpen, path);
         f.script.expectMessage(path + " is already open!", Prompt::Icon::Warning);
-        f.doc(1)->mnuFileOpen->trigger();
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        f.main->actions().open->trigger();
+        QCOMPARE(f.documents()->openCount(), 2);
         VERIFY_PROMPTS(f);
     }
 
@@ -76,11 +76,11 @@ private slots:
         const QString path = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         f.doc(1)->close();
-        QVERIFY(!f.main->documentButtonsVisible());
+        QVERIFY(!f.main->actions().toolSave->isVisible());
         f.script.expectFile(Prompt::FileKind::Open, kOpen, path);
-        f.main->mnuFileOpen->trigger();
-        QVERIFY(f.main->documentButtonsVisible());
-        QVERIFY(!Notepad::state().NoDocumentOpen);
+        f.main->actions().open->trigger();
+        QVERIFY(f.main->actions().toolSave->isVisible());
+        QVERIFY(f.documents()->anyOpen());
         VERIFY_PROMPTS(f);
     }
 
@@ -89,23 +89,23 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("a.txt");
         AppFixture f;
-        frmNotePad *d = f.doc(1);
-        d->RichTextBox1->setPlainText(QStringLiteral("text"));
+        DocumentWindow *d = f.doc(1);
+        d->editor()->setPlainText(QStringLiteral("text"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, QString());
-        d->mnuFileSave_Click(); // cancelled: nothing changes
-        QVERIFY(Notepad::docState(1).Modified);
-        QVERIFY(RecentFiles::list().isEmpty());
+        d->save(); // cancelled: nothing changes
+        QVERIFY(f.doc(1)->isModified());
+        QVERIFY(RecentFileStore().list().isEmpty());
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
-        d->mnuFileSave_Click();
+        d->save();
         QCOMPARE(f.script.fileRequests.value(1).fileName, QStringLiteral("Untitled.txt"));
         QCOMPARE(f.script.fileRequests.value(1).helpContext, 72);
         QCOMPARE(d->caption(), path);
-        QVERIFY(!Notepad::docState(1).Modified);
+        QVERIFY(!f.doc(1)->isModified());
         QCOMPARE(TestSupport::readFile(path), QByteArray("text"));
-        QCOMPARE(RecentFiles::list(), QStringList{path});
+        QCOMPARE(RecentFileStore().list(), QStringList{path});
         // With a name, Save writes at once without a dialog.
-        d->RichTextBox1->setPlainText(QStringLiteral("more"));
-        d->mnuFileSave_Click();
+        d->editor()->setPlainText(QStringLiteral("more"));
+        d->save();
         QCOMPARE(TestSupport::readFile(path), QByteArray("more"));
         VERIFY_PROMPTS(f);
     }
@@ -115,15 +115,15 @@ private slots:
         QTemporaryDir dir;
         const QString path = TestSupport::writeFile(dir.filePath("there.txt"), "old");
         AppFixture f;
-        frmNotePad *d = f.doc(1);
-        d->RichTextBox1->setPlainText(QStringLiteral("new"));
+        DocumentWindow *d = f.doc(1);
+        d->editor()->setPlainText(QStringLiteral("new"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
         f.script.expectMessage(path + " already exists.\rOverwrite file?", Prompt::Icon::Warning, Prompt::Buttons::YesNo, Prompt::Answer::No);
-        d->mnuFileSave_Click();
+        d->save();
         QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
         f.script.expectMessage(path + " already exists.\rOverwrite file?", Prompt::Icon::Warning, Prompt::Buttons::YesNo, Prompt::Answer::Yes);
-        d->mnuFileSave_Click();
+        d->save();
         QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
         VERIFY_PROMPTS(f);
     }
@@ -134,22 +134,22 @@ private slots:
         const QString path = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
         f.script.expectFile(Prompt::FileKind::Open, kOpen, path);
-        FileOpen::OpenFileCommand();
-        frmNotePad *d = f.active();
+        f.documents()->openFileCommand();
+        DocumentWindow *d = f.active();
         QDir::setCurrent(QDir::tempPath());
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
         f.script.expectMessage(path + " is already open.", Prompt::Icon::Warning);
-        d->mnuFileSaveAs->trigger();
+        d->item(QStringLiteral("mnuFileSaveAs"))->trigger();
         QCOMPARE(f.script.fileRequests.last().fileName, QStringLiteral("a.txt"));
         QCOMPARE(QDir::currentPath(), dir.path());
         QCOMPARE(d->caption(), path);
 
         const QString copy = dir.filePath("b.txt");
         f.script.expectFile(Prompt::FileKind::Save, kSave, copy);
-        d->mnuFileSaveAs->trigger();
+        d->item(QStringLiteral("mnuFileSaveAs"))->trigger();
         QCOMPARE(d->caption(), copy);
         QCOMPARE(TestSupport::readFile(copy), QByteArray("alpha"));
-        QCOMPARE(RecentFiles::list().first(), copy);
+        QCOMPARE(RecentFileStore().list().first(), copy);
         VERIFY_PROMPTS(f);
     }
 
@@ -165,11 +165,11 @@ private slots:
         QFETCH(bool, autoClose);
         QTemporaryDir dir;
         AppFixture f;
-        AppSettings().AutoClose = autoClose;
-        f.doc(1)->RichTextBox1->setPlainText(QStringLiteral("x"));
+        settings().update([autoClose](Settings &s) { s.autoClose = autoClose; });
+        f.doc(1)->editor()->setPlainText(QStringLiteral("x"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, dir.filePath("x.txt"));
-        f.doc(1)->mnuFileSave_Click();
-        QCOMPARE(Notepad::isInUse(1), !autoClose);
+        f.doc(1)->save();
+        QCOMPARE(f.documents()->isInUse(1), !autoClose);
         VERIFY_PROMPTS(f);
     }
 
@@ -177,20 +177,25 @@ private slots:
     {
         QTemporaryDir dir;
         AppFixture f;
-        Notepad::NewDocument();
+        f.documents()->newDocument();
         f.doc(2)->setCaption(dir.filePath("two.txt"));
-        f.doc(2)->RichTextBox1->setPlainText(QStringLiteral("two"));
-        f.doc(1)->mnuFileSaveAll->trigger();
-        f.doc(1)->mnuFileCloseAll->trigger();
+        f.doc(2)->editor()->setPlainText(QStringLiteral("two"));
+        f.main->actions().saveAll->trigger();
+        f.main->actions().closeAll->trigger();
         QVERIFY(!QFile::exists(dir.filePath("two.txt")));
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(f.documents()->openCount(), 2);
         // Close All runs first; the modified window asks and is saved on Yes.
         f.script.expectMessage("Save the changes to " + dir.filePath("two.txt") + " ?", Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         f.tick();
         QCOMPARE(TestSupport::readFile(dir.filePath("two.txt")), QByteArray("two"));
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(0));
-        QVERIFY(!f.main->CloseAllPending && !f.main->SaveAllPending);
+        QCOMPARE(f.documents()->openCount(), 0);
+        // Both requests are used up: the next cycle closes and saves nothing.
+        f.documents()->newDocument();
+        f.doc(1)->editor()->setPlainText(QStringLiteral("one"));
+        f.tick();
+        QCOMPARE(f.documents()->openCount(), 1);
+        QVERIFY(f.doc(1)->isModified());
         VERIFY_PROMPTS(f);
     }
 
@@ -200,23 +205,22 @@ private slots:
         const QString a = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         const QString b = TestSupport::writeFile(dir.filePath("b.txt"), "beta");
         AppFixture f;
-        RecentFiles::AddRecentFile(a);
-        RecentFiles::AddRecentFile(b);
-        RecentFiles::RefreshRecentMenus();
+        f.main->recentFiles()->add(a);
+        f.main->recentFiles()->add(b);
         QDir::setCurrent(QDir::tempPath());
-        f.doc(1)->mnuRecentFile[2]->trigger(); // a.txt
+        f.main->actions().recentFiles[2]->trigger(); // a.txt
         QCOMPARE(f.active()->caption(), a);
         QCOMPARE(QDir::currentPath(), dir.path());
-        QCOMPARE(RecentFiles::list(), (QStringList{a, b}));
+        QCOMPARE(RecentFileStore().list(), (QStringList{a, b}));
         // Already open: said so, the order stays.
         f.script.expectMessage(a + " is already open.", Prompt::Icon::Warning);
-        f.doc(1)->mnuRecentFile[1]->trigger();
-        QCOMPARE(RecentFiles::list(), (QStringList{a, b}));
+        f.main->actions().recentFiles[1]->trigger();
+        QCOMPARE(RecentFileStore().list(), (QStringList{a, b}));
         // At the limit the entry stays where it is.
-        AppSettings().MaxOpenFiles = 2;
+        settings().update([](Settings &s) { s.maxOpenFiles = 2; });
         f.script.expectMessage(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
-        f.doc(1)->mnuRecentFile[2]->trigger();
-        QCOMPARE(RecentFiles::list(), (QStringList{a, b}));
+        f.main->actions().recentFiles[2]->trigger();
+        QCOMPARE(RecentFileStore().list(), (QStringList{a, b}));
         VERIFY_PROMPTS(f);
     }
 
@@ -225,19 +229,19 @@ private slots:
         QTemporaryDir dir;
         const QString a = TestSupport::writeFile(dir.filePath("a.txt"), "alpha");
         AppFixture f;
-        RecentFiles::AddRecentFile(dir.filePath("gone.txt"));
-        RecentFiles::AddRecentFile(a);
+        f.main->recentFiles()->add(dir.filePath("gone.txt"));
+        f.main->recentFiles()->add(a);
         f.doc(1)->close();
-        QCOMPARE(RecentFiles::pathOf(f.main->mnuRecentFile[1]), a);
-        f.main->mnuRecentFile[1]->trigger();
-        QVERIFY(f.main->documentButtonsVisible());
-        QVERIFY(!Notepad::state().NoDocumentOpen);
+        QCOMPARE(f.main->actions().recentFiles[1]->data().toString(), a);
+        f.main->actions().recentFiles[1]->trigger();
+        QVERIFY(f.main->actions().toolSave->isVisible());
+        QVERIFY(f.documents()->anyOpen());
         QCOMPARE(f.active()->caption(), a);
         QCOMPARE(QDir::currentPath(), dir.path());
         f.active()->close();
         f.script.expectMessage(dir.filePath("gone.txt") + " not found!", Prompt::Icon::Warning);
-        f.main->mnuRecentFile[2]->trigger();
-        QCOMPARE(RecentFiles::list(), QStringList{a});
+        f.main->actions().recentFiles[2]->trigger();
+        QCOMPARE(RecentFileStore().list(), QStringList{a});
         VERIFY_PROMPTS(f);
     }
 
@@ -246,22 +250,22 @@ private slots:
         QTemporaryDir dir;
         const QString three = TestSupport::writeFile(dir.filePath("three.txt"), "one\r\ntwo\r\nthree");
         AppFixture f;
-        RichTextBox *e = f.doc(1)->RichTextBox1;
+        TextEditor *e = f.doc(1)->editor();
         e->setPlainText(QStringLiteral("[here]"));
-        Notepad::docState(1).Modified = false;
+        f.doc(1)->setModified(false);
         e->setSelection(1, 4);
         f.script.expectFile(Prompt::FileKind::Open, QStringLiteral("Insert Text File"), QString());
-        f.doc(1)->mnuInsertFile->trigger();
+        f.doc(1)->item(QStringLiteral("mnuInsertFile"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("[here]"));
-        QVERIFY(!Notepad::docState(1).Modified);
+        QVERIFY(!f.doc(1)->isModified());
         f.script.expectFile(Prompt::FileKind::Open, QStringLiteral("Insert Text File"), three);
-        f.doc(1)->mnuInsertFile->trigger();
+        f.doc(1)->item(QStringLiteral("mnuInsertFile"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("[one\ntwo\nthree]"));
-        QVERIFY(Notepad::docState(1).Modified);
+        QVERIFY(f.doc(1)->isModified());
         QCOMPARE(f.script.fileRequests.last().helpContext, 71);
         // A file that cannot be read inserts nothing and says nothing.
         f.script.expectFile(Prompt::FileKind::Open, QStringLiteral("Insert Text File"), dir.path());
-        f.doc(1)->mnuInsertFile->trigger();
+        f.doc(1)->item(QStringLiteral("mnuInsertFile"))->trigger();
         QCOMPARE(e->text(), QStringLiteral("[one\ntwo\nthree]"));
         VERIFY_PROMPTS(f);
     }
@@ -269,16 +273,16 @@ private slots:
     void insertDateTimeReplacesTheSelection()
     {
         AppFixture f;
-        RichTextBox *e = f.doc(1)->RichTextBox1;
+        TextEditor *e = f.doc(1)->editor();
         e->setPlainText(QStringLiteral("at: X."));
         e->setSelection(4, 1);
-        f.doc(1)->mnuInsertDateTime->trigger();
+        f.doc(1)->item(QStringLiteral("mnuInsertDateTime"))->trigger();
         const QString text = e->text();
         QVERIFY(text.startsWith("at: ") && text.endsWith("."));
         const QString inserted = text.mid(4, text.size() - 5);
         QVERIFY2(inserted.contains(QString::number(QDate::currentDate().year() % 100)), qPrintable(inserted));
         QVERIFY2(inserted.contains(':'), qPrintable(inserted));
-        QVERIFY(Notepad::docState(1).Modified);
+        QVERIFY(f.doc(1)->isModified());
     }
 };
 

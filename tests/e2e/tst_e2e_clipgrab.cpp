@@ -1,14 +1,15 @@
 // Real X: another program copies, Jotwell grabs.
-#include "TestSupport.h"
+#include "AppFixture.h"
 #include "XSession.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "core/RecentFiles.h"
+#include "app/ClipGrabber.h"
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "core/RecentFileStore.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
 #include "platform/ClipboardReader.h"
-#include "documents/RichTextBox.h"
-#include "documents/frmNotePad.h"
-#include "settings/ClipboardModule.h"
+#include "settings/SettingsStore.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -19,7 +20,7 @@ namespace {
 XSession *session = nullptr;
 QString noX;
 
-QString textOf(frmNotePad *d) { return d ? d->RichTextBox1->text() : QStringLiteral("<no window>"); }
+QString textOf(DocumentWindow *d) { return d ? d->editor()->text() : QStringLiteral("<no window>"); }
 
 void xclip(const QString &text)
 {
@@ -44,13 +45,13 @@ private slots:
     void grabsWhatAnotherProgramCopies()
     {
         AppFixture f;
-        QVERIFY(f.main->trayIcon && f.main->trayIcon->isVisible());
-        AppSettings().ClipGrabMode = 2;
-        f.main->Timer1.start(100);
+        QVERIFY(f.main->trayIcon() && f.main->trayIcon()->isVisible());
+        settings().update([](Settings &s) { s.grabMode = GrabMode::PasteCurrent; });
+        f.main->cycleTimer().start(100);
 
         xclip(QStringLiteral("alpha"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("alpha "), 5000);
-        QCOMPARE(f.main->trayIcon->toolTip(), QStringLiteral("Jotwell - Paste Current Document"));
+        QCOMPARE(f.main->trayIcon()->toolTip(), QStringLiteral("Jotwell - Paste Current Document"));
 
         // The same text copied again is not grabbed twice.
         xclip(QStringLiteral("alpha"));
@@ -62,24 +63,24 @@ private slots:
                                                   QString::number(f.main->winId())});
         QTRY_VERIFY_WITH_TIMEOUT(!f.main->isVisible(), 5000);
         QTest::qWait(300); // let the window manager finish with it
-        AppSettings().ClipGrabMode = 3;
+        settings().update([](Settings &s) { s.grabMode = GrabMode::PasteNew; });
         xclip(QStringLiteral("beta"));
         QTRY_VERIFY_WITH_TIMEOUT(f.main->isVisible() && !f.main->isMinimized(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(Notepad::state().OpenDocCount, qint16(2), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), 2, 5000);
         QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:2"));
         QCOMPARE(textOf(f.doc(2)), QStringLiteral("beta."));
 
         // A picture, and a password manager's copy, are never grabbed.
         session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("image")});
-        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard->text().isEmpty() && f.main->clipboard->generation() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard()->text().isEmpty() && f.main->clipboard()->generation() > 0, 5000);
         QTest::qWait(800);
         session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("secret"), QStringLiteral("hunter2")});
-        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard->isSecret(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard()->isSecret(), 5000);
         QTest::qWait(800);
-        QCOMPARE(Notepad::state().OpenDocCount, qint16(2));
+        QCOMPARE(f.documents()->openCount(), 2);
         QCOMPARE(textOf(f.doc(1)), QStringLiteral("alpha "));
         QCOMPARE(textOf(f.doc(2)), QStringLiteral("beta."));
-        QCOMPARE(f.main->LastClipText, QStringLiteral("beta"));
+        QCOMPARE(f.main->grabber()->lastText(), QStringLiteral("beta"));
         VERIFY_PROMPTS(f);
     }
 
@@ -88,20 +89,20 @@ private slots:
     void ownerThatDoesNotAnswerIsSkipped()
     {
         AppFixture f;
-        AppSettings().ClipGrabMode = 2;
-        f.main->Timer1.start(100);
+        settings().update([](Settings &s) { s.grabMode = GrabMode::PasteCurrent; });
+        f.main->cycleTimer().start(100);
         xclip(QStringLiteral("before"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before "), 5000);
 
         QProcess *hung = session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("hang")});
-        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard->isSettling(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard()->isSettling(), 5000);
         f.tick(); // does not wait for the owner
-        QVERIFY(f.main->clipboard->isSettling());
+        QVERIFY(f.main->clipboard()->isSettling());
         QCOMPARE(textOf(f.doc(1)), QStringLiteral("before "));
         // Ticks keep coming while the owner is silent.
         int ticks = 0;
-        QMetaObject::Connection counting = connect(&f.main->Timer1, &QTimer::timeout, [&] { ++ticks; });
-        f.main->Timer1.start(100);
+        QMetaObject::Connection counting = connect(&f.main->cycleTimer(), &QTimer::timeout, [&] { ++ticks; });
+        f.main->cycleTimer().start(100);
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 3000);
         disconnect(counting);
 
@@ -120,12 +121,13 @@ private slots:
         AppFixture f;
         Prompt::install(nullptr); // the real dialogs
         auto restore = qScopeGuard([&] { Prompt::install(&f.script); });
-        SettingsRecord &s = AppSettings();
-        s.ClipGrabMode = 3;
-        s.AutoSave = true;
-        s.AutoClose = true;
-        s.DefaultSaveDir = dir.path() + QLatin1Char('/');
-        f.main->Timer1.start(100);
+        settings().update([&dir](Settings &s) {
+            s.grabMode = GrabMode::PasteNew;
+            s.autoSave = true;
+            s.autoClose = true;
+            s.defaultSaveDir = dir.path() + QLatin1Char('/');
+        });
+        f.main->cycleTimer().start(100);
 
         QStringList names;
         QPointer<QFileDialog> answered;
@@ -154,12 +156,12 @@ private slots:
             names << files[i];
             xclip(grabs[i]);
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(files[i])), 15000);
-            QTRY_COMPARE_WITH_TIMEOUT(Notepad::state().OpenDocCount, qint16(1), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), 1, 5000);
             QFile file(dir.filePath(files[i]));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), (grabs[i] + QLatin1Char('.')).toUtf8());
         }
-        QCOMPARE(RecentFiles::list(), (QStringList{dir.filePath(files[1]), dir.filePath(files[0])}));
+        QCOMPARE(RecentFileStore().list(), (QStringList{dir.filePath(files[1]), dir.filePath(files[0])}));
         QCOMPARE(textOf(f.doc(1)), QString()); // the start-up document took nothing
     }
 };

@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-JOTWELL_TEST_MAIN(tst_singleinstance)
+JOTWELL_CORE_TEST_MAIN(tst_singleinstance)
 #include "tst_singleinstance.moc"

@@ -1,9 +1,10 @@
 #include "TestSupport.h"
 
-#include "settings/ClipboardModule.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 class tst_settings : public QObject {
     Q_OBJECT
@@ -11,27 +12,29 @@ private slots:
     void init()
     {
         TestSupport::clearStore();
-        ClipboardModule::reset();
+        m_store = std::make_unique<SettingsStore>();
     }
+
+    void cleanup() { m_store.reset(); }
 
     void firstRunLoadsDefaultsAndWritesNothing()
     {
-        ClipboardModule::LoadSettings();
-        QCOMPARE(AppSettings(), ClipboardModule::defaults());
-        const SettingsRecord &s = AppSettings();
-        QCOMPARE(s.MaxOpenFiles, quint8(4));
-        QCOMPARE(s.ClipGrabMode, quint8(1));
-        QCOMPARE(s.BackupMode, quint8(1));
-        QVERIFY(s.ToolBarVisible && s.StatusBarVisible);
-        QVERIFY(!s.GetFileName && !s.AutoSave && !s.AutoClose);
-        QCOMPARE(s.VersionMajor, qint16(1));
+        settings().load();
+        QCOMPARE(settings().values(), SettingsStore::defaults());
+        const Settings &s = settings().values();
+        QCOMPARE(s.maxOpenFiles, 4);
+        QCOMPARE(s.grabMode, GrabMode::Off);
+        QCOMPARE(s.backupMode, BackupMode::None);
+        QVERIFY(s.toolBarVisible && s.statusBarVisible);
+        QVERIFY(!s.askFileName && !s.autoSave && !s.autoClose);
+        QCOMPARE(s.versionMajor, 1);
         QVERIFY(!QFile::exists(TestSupport::settingsFile()));
     }
 
     void saveWritesAllFifteenKeysAsText()
     {
-        ClipboardModule::LoadSettings();
-        ClipboardModule::SaveSettings();
+        settings().load();
+        settings().save();
         const QMap<QString, QString> stored = TestSupport::storedSettings();
         const QMap<QString, QString> expected{
             {"Version Major", "1"}, {"Version Minor", "0"}, {"Version Revision", "0"},
@@ -44,37 +47,38 @@ private slots:
 
     void everyFieldRoundTrips()
     {
-        ClipboardModule::LoadSettings();
-        SettingsRecord r = AppSettings();
-        r.VersionMajor = -3;
-        r.VersionMinor = 7;
-        r.VersionRevision = 32000;
-        r.GetFileName = true;
-        r.MaxOpenFiles = 16;
-        r.AutoSave = true;
-        r.AutoClose = true;
-        r.DefaultSaveDir = QStringLiteral("/tmp/a, b & c/");
-        r.BackupMode = 3;
-        r.DefaultBackupDir = QString();
-        r.ClipGrabMode = 2;
-        r.MainWindowState = 2;
-        r.SubWindowState = 2;
-        r.ToolBarVisible = false;
-        r.StatusBarVisible = false;
-        AppSettings() = r;
-        ClipboardModule::SaveSettings();
-        ClipboardModule::reset();
-        ClipboardModule::LoadSettings();
-        QCOMPARE(AppSettings(), r);
+        settings().load();
+        Settings r = settings().values();
+        r.versionMajor = -3;
+        r.versionMinor = 7;
+        r.versionRevision = 32000;
+        r.askFileName = true;
+        r.maxOpenFiles = 16;
+        r.autoSave = true;
+        r.autoClose = true;
+        r.defaultSaveDir = QStringLiteral("/tmp/a, b & c/");
+        r.backupMode = BackupMode::AppendExtension;
+        r.defaultBackupDir = QString();
+        r.grabMode = GrabMode::PasteCurrent;
+        r.mainWindowState = WindowState::Maximized;
+        r.subWindowState = WindowState::Maximized;
+        r.toolBarVisible = false;
+        r.statusBarVisible = false;
+        settings().update([&r](Settings &s) { s = r; });
+        settings().save();
+        m_store.reset();
+        m_store = std::make_unique<SettingsStore>();
+        settings().load();
+        QCOMPARE(settings().values(), r);
     }
 
     void storeOfAnotherVersionKeepsItsVersion()
     {
         TestSupport::writeSettings({{"Version Major", "0"}, {"Version Minor", "9"}, {"Version Revision", "12"}});
-        ClipboardModule::LoadSettings();
-        QCOMPARE(AppSettings().VersionMajor, qint16(0));
-        QCOMPARE(AppSettings().VersionMinor, qint16(9));
-        QCOMPARE(AppSettings().VersionRevision, qint16(12));
+        settings().load();
+        QCOMPARE(settings().values().versionMajor, 0);
+        QCOMPARE(settings().values().versionMinor, 9);
+        QCOMPARE(settings().values().versionRevision, 12);
     }
 
     void badStoredValueKeepsDefault_data()
@@ -105,11 +109,11 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         TestSupport::writeSettings({{key, value}, {"Clipboard GrabMode", key == "Clipboard GrabMode" ? value : "3"}});
-        ClipboardModule::LoadSettings();
-        SettingsRecord expected = ClipboardModule::defaults();
+        settings().load();
+        Settings expected = SettingsStore::defaults();
         if (key != "Clipboard GrabMode")
-            expected.ClipGrabMode = 3; // a good value beside the bad one still loads
-        QCOMPARE(AppSettings(), expected);
+            expected.grabMode = GrabMode::PasteNew; // a good value beside the bad one still loads
+        QCOMPARE(settings().values(), expected);
     }
 
     void malformedStoreFileLoadsDefaults()
@@ -119,22 +123,25 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\x00\xff[Settings\n=====\nMax Open Files\n[[[\x01\x02", 34);
         f.close();
-        ClipboardModule::LoadSettings();
-        QCOMPARE(AppSettings(), ClipboardModule::defaults());
+        settings().load();
+        QCOMPARE(settings().values(), SettingsStore::defaults());
     }
 
     void directoryExistsLeavesDefaultFolderCurrent()
     {
-        ClipboardModule::LoadSettings();
+        settings().load();
         const QString home = QDir::homePath() + QLatin1Char('/');
-        AppSettings().DefaultSaveDir = home;
-        QVERIFY(ClipboardModule::DirectoryExists(QDir::tempPath()));
+        settings().update([&home](Settings &s) { s.defaultSaveDir = home; });
+        QVERIFY(settings().directoryExists(QDir::tempPath()));
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'), home);
-        QVERIFY(!ClipboardModule::DirectoryExists(QDir::tempPath() + QStringLiteral("/no/such/folder")));
+        QVERIFY(!settings().directoryExists(QDir::tempPath() + QStringLiteral("/no/such/folder")));
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'), home);
-        QVERIFY(!ClipboardModule::DirectoryExists(QString()));
+        QVERIFY(!settings().directoryExists(QString()));
     }
+
+private:
+    std::unique_ptr<SettingsStore> m_store;
 };
 
-JOTWELL_TEST_MAIN(tst_settings)
+JOTWELL_CORE_TEST_MAIN(tst_settings)
 #include "tst_settings.moc"

@@ -1,12 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/frmMain.h"
-#include "core/Notepad.h"
-#include "documents/frmNotePad.h"
-#include "platform/ClipboardReader.h"
-#include "settings/ClipboardModule.h"
+#include "settings/SettingsStore.h"
 
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -29,8 +25,8 @@ void prepareEnvironment()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
 }
 
-QString settingsFile() { return ClipboardModule::storeFile(ClipboardModule::settingsApplicationName()); }
-QString recentFile() { return ClipboardModule::storeFile(QStringLiteral("Jotwell")); }
+QString settingsFile() { return SettingsStore::storeFile(SettingsStore::applicationName()); }
+QString recentFile() { return SettingsStore::storeFile(QStringLiteral("Jotwell")); }
 
 void clearStore()
 {
@@ -80,45 +76,3 @@ void flushDeletes()
 
 } // namespace TestSupport
 
-AppFixture::AppFixture(bool load)
-{
-    Notepad::reset();
-    ClipboardModule::reset();
-    main = new frmMain;
-    if (load)
-        loaded = main->Load();
-    main->Timer1.stop();
-}
-
-AppFixture::~AppFixture()
-{
-    if (main) {
-        discardAll();
-        main->close();
-        delete main;
-    }
-    TestSupport::flushDeletes();
-    Notepad::reset();
-    ClipboardModule::reset();
-    QGuiApplication::clipboard()->clear();
-    TestSupport::clearStore();
-}
-
-frmNotePad *AppFixture::doc(int slot) const { return Notepad::window(slot); }
-
-frmNotePad *AppFixture::active() const { return main->ActiveDocument(); }
-
-void AppFixture::tick()
-{
-    main->Timer1_Timer();
-    main->Timer1.stop();
-}
-
-void AppFixture::setClipboard(const QString &text) { ClipboardReader::setText(text); }
-
-void AppFixture::discardAll()
-{
-    for (int i = 1; i <= Notepad::slotCount(); ++i)
-        if (Notepad::isInUse(i))
-            Notepad::docState(i).Modified = false;
-}

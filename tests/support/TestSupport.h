@@ -1,20 +1,15 @@
 #pragma once
 
-#include "ScriptedPrompter.h"
-
-#include <QApplication>
-#include <QClipboard>
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QtTest>
 
-class frmMain;
-class frmNotePad;
-
+// Helpers every suite may use; they need only the core library.
 namespace TestSupport {
 
-// Before QApplication: offscreen platform (unless one is set), and fresh
-// private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for this process.
+// Before the application object: offscreen platform (unless one is set), and
+// fresh private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for this process.
 void prepareEnvironment();
 
 QString settingsFile();
@@ -34,38 +29,13 @@ void flushDeletes();
 
 } // namespace TestSupport
 
-// A fresh program run: module state reset, scripted prompts, main window loaded.
-class AppFixture {
-public:
-    explicit AppFixture(bool load = true);
-    ~AppFixture();
-    AppFixture(const AppFixture &) = delete;
-    AppFixture &operator=(const AppFixture &) = delete;
-
-    frmNotePad *doc(int slot) const;
-    frmNotePad *active() const;
-    void tick();
-    void setClipboard(const QString &text);
-    // Closes every window without asking, as if all were saved.
-    void discardAll();
-
-    frmMain *main = nullptr;
-    ScopedPrompter prompts;
-    ScriptedPrompter &script = prompts.script;
-    bool loaded = false;
-};
-
-#define JOTWELL_TEST_MAIN(TestObject)                                                                  \
+// For suites of the core library: no widgets, a GUI application for fonts and documents.
+#define JOTWELL_CORE_TEST_MAIN(TestObject)                                                             \
     int main(int argc, char *argv[])                                                                   \
     {                                                                                                  \
         TestSupport::prepareEnvironment();                                                             \
-        QApplication app(argc, argv);                                                                  \
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                       \
-        QApplication::setQuitOnLastWindowClosed(false);                                                \
+        QGuiApplication app(argc, argv);                                                               \
         TestObject tc;                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                          \
     }
-
-// Fails the test when the prompts did not go as scripted.
-#define VERIFY_PROMPTS(fixture) QVERIFY2((fixture).script.verify(), qPrintable((fixture).script.failures()))

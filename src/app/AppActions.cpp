@@ -1,0 +1,144 @@
+#include "AppActions.h"
+
+#include "platform/MenuItems.h"
+
+#include <QIcon>
+#include <QMainWindow>
+
+using namespace MenuItems;
+
+namespace {
+
+QAction *command(QObject *owner, const char *name, const QString &caption, const QKeySequence &shortcut = {})
+{
+    auto *a = new QAction(caption, owner);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    return a;
+}
+
+QAction *toggle(QObject *owner, const char *name, const QString &caption)
+{
+    QAction *a = command(owner, name, caption);
+    a->setCheckable(true);
+    return a;
+}
+
+// A toolbar button: the desktop theme's icon, Jotwell's own where the theme has none.
+QAction *tool(QObject *owner, const char *name, const char *tip, const char *themeName, const char *resource)
+{
+    QAction *a = command(owner, name, QLatin1String(tip));
+    a->setIcon(QIcon::fromTheme(QLatin1String(themeName), QIcon(QLatin1String(resource))));
+    a->setToolTip(QLatin1String(tip));
+    return a;
+}
+
+QMenu *menuOf(QWidget *owner, const char *name, const QString &caption, const QList<QAction *> &items)
+{
+    QMenu *m = addMenu(owner, name, caption);
+    m->addActions(items);
+    return m;
+}
+
+QAction *separator(QObject *owner, const char *name)
+{
+    auto *a = new QAction(owner);
+    a->setSeparator(true);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+} // namespace
+
+AppActions::AppActions(QMainWindow *w)
+{
+    newFile = command(w, "mnuFileNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
+    open = command(w, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+    closeAll = command(w, "mnuFileCloseAll", QStringLiteral("Clos&e All"));
+    saveAll = command(w, "mnuFileSaveAll", QStringLiteral("Save Al&l"));
+    exit = command(w, "mnuFileExit", QStringLiteral("E&xit"));
+    recentFiles[0] = separator(w, "mnuRecentFile0");
+    for (int i = 1; i <= 4; ++i) {
+        const QString caption = i == 1 ? QStringLiteral("Recent File") : QStringLiteral("RecentFile") + QString::number(i);
+        recentFiles[i] = command(w, "", caption);
+        recentFiles[i]->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
+        recentFiles[i]->setVisible(i == 1);
+    }
+    recentFiles[1]->setEnabled(false);
+
+    toolbar = toggle(w, "mnuOptionsToolbar", QStringLiteral("&Toolbar"));
+    statusBar = toggle(w, "mnuOptionsStatusBar", QStringLiteral("Status &Bar"));
+    clipGrab = toggle(w, "mnuOptionsClipGrab", QStringLiteral("Clip Grab &Enabled"));
+    clearClipboard = command(w, "mnuOptionsClearClipboard", QStringLiteral("&Clear Clipboard"));
+    font = command(w, "mnuOptionsFont", QStringLiteral("Set &Font"));
+    settings = command(w, "mnuOptionsSettings", QStringLiteral("&Settings"));
+
+    cascade = command(w, "mnuWindowCascade", QStringLiteral("&Cascade"));
+    tileHorizontal = command(w, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal"));
+    tileVertical = command(w, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical"));
+    arrangeIcons = command(w, "mnuWindowArrange", QStringLiteral("&Arrange Icons"));
+
+    helpContents = command(w, "mnuHelpContents", QStringLiteral("&Contents"));
+    helpIndex = command(w, "mnuHelpIndex", QStringLiteral("&Index"));
+    about = command(w, "mnuHelpAbout", QStringLiteral("&About"));
+
+    showWindow = command(w, "mnuSysTrayShowJotwell", QStringLiteral("&Show Jotwell"));
+    QFont bold = showWindow->font();
+    bold.setBold(true);
+    showWindow->setFont(bold);
+    trayClipGrab = command(w, "mnuSysTrayEnableDisable", QStringLiteral("&Enable Clip Grab"));
+
+    toolNew = tool(w, "BtnNew", "New File", "document-new", ":/icons/new.png");
+    toolOpen = tool(w, "BtnOpen", "Open File", "document-open", ":/icons/open.png");
+    toolSave = tool(w, "BtnSave", "Save File", "document-save", ":/icons/save.png");
+    toolSave->setEnabled(false);
+    toolPrint = tool(w, "BtnPrint", "Print Current Document", "document-print", ":/icons/print.png");
+    toolCut = tool(w, "BtnCut", "Cut", "edit-cut", ":/icons/cut.png");
+    toolCopy = tool(w, "BtnCopy", "Copy", "edit-copy", ":/icons/copy.png");
+    toolPaste = tool(w, "BtnPaste", "Paste", "edit-paste", ":/icons/paste.png");
+    toolFind = tool(w, "BtnFind", "Find", "edit-find", ":/icons/find.png");
+    documentTools = {toolSave, toolPrint, toolCut, toolCopy, toolPaste, toolFind};
+
+    QList<QAction *> fileItems{newFile, open};
+    fileItems += QList<QAction *>(recentFiles.begin(), recentFiles.end());
+    fileItems += {separator(w, "FileSeparator"), exit};
+    QMenu *help = menuOf(w, "mnuHelp", QStringLiteral("&Help"),
+                         {helpContents, helpIndex, separator(w, "mnuHelpSeperator1"), about});
+    mainMenus = {
+        menuOf(w, "mnuFile", QStringLiteral("&File"), fileItems),
+        menuOf(w, "mnuOptions", QStringLiteral("&Options"),
+               {toolbar, statusBar, clipGrab, clearClipboard, separator(w, "optSeparator"), settings}),
+        help,
+    };
+    windowMenu = menuOf(w, "mnuWindow", QStringLiteral("&Window"), {cascade, tileHorizontal, tileVertical, arrangeIcons});
+    documentMenus = {
+        menuOf(w, "mnuOptions", QStringLiteral("&Options"),
+               {toolbar, statusBar, clipGrab, clearClipboard, separator(w, "optSeparatorOne"), font, settings}),
+        windowMenu,
+        help,
+    };
+
+    // The tray's pop-up menu; never part of the menu bar.
+    trayMenu = menuOf(w, "mnuSystray", QStringLiteral("&Systray"),
+                      {showWindow, separator(w, "mnuSystraySeparator1"), trayClipGrab, settings,
+                       separator(w, "mnuSystraySeparator2"), about, separator(w, "mnuSystraySeparator3"), exit});
+    trayMenu->setDefaultAction(showWindow);
+}
+
+void AppActions::showRecentFiles(const QStringList &entries)
+{
+    recentFiles[1]->setText(QStringLiteral("Recent File"));
+    recentFiles[1]->setData(QString());
+    recentFiles[1]->setVisible(true);
+    recentFiles[1]->setEnabled(false);
+    for (int i = 2; i < int(recentFiles.size()); ++i)
+        recentFiles[i]->setVisible(false);
+    for (int k = 1; k <= entries.size() && k < int(recentFiles.size()); ++k) {
+        // A path is shown as it is: '&' in a folder name is no access key.
+        recentFiles[k]->setText(QString(entries.at(k - 1)).replace(QLatin1Char('&'), QLatin1String("&&")));
+        recentFiles[k]->setData(entries.at(k - 1));
+        recentFiles[k]->setVisible(true);
+        recentFiles[k]->setEnabled(true);
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <array>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+// Every application command, one QAction each, with the menus that show
+// them. The main window owns them all; each document window puts the File
+// commands among its own and shows the Options, Window and Help menus here.
+struct AppActions {
+    // Makes the actions and menus, owned by window.
+    explicit AppActions(QMainWindow *window);
+
+    // The recent-file items show entries, newest first.
+    void showRecentFiles(const QStringList &entries);
+
+    QAction *newFile = nullptr;
+    QAction *open = nullptr;
+    QAction *closeAll = nullptr;
+    QAction *saveAll = nullptr;
+    QAction *exit = nullptr;
+    // A separator, then the four recent-file items.
+    std::array<QAction *, 5> recentFiles{};
+
+    QAction *toolbar = nullptr;
+    QAction *statusBar = nullptr;
+    QAction *clipGrab = nullptr;
+    QAction *clearClipboard = nullptr;
+    QAction *font = nullptr;
+    QAction *settings = nullptr;
+
+    QAction *cascade = nullptr;
+    QAction *tileHorizontal = nullptr;
+    QAction *tileVertical = nullptr;
+    QAction *arrangeIcons = nullptr;
+
+    QAction *helpContents = nullptr;
+    QAction *helpIndex = nullptr;
+    QAction *about = nullptr;
+
+    // The tray's items.
+    QAction *showWindow = nullptr;
+    QAction *trayClipGrab = nullptr;
+
+    // The toolbar's buttons: New and Open check the window limit themselves;
+    // the others act on the active document.
+    QAction *toolNew = nullptr;
+    QAction *toolOpen = nullptr;
+    QAction *toolSave = nullptr;
+    QAction *toolPrint = nullptr;
+    QAction *toolCut = nullptr;
+    QAction *toolCopy = nullptr;
+    QAction *toolPaste = nullptr;
+    QAction *toolFind = nullptr;
+    // Save to Find, shown only while a document is open.
+    QList<QAction *> documentTools;
+
+    // The menu bar without a document: File, Options, Help.
+    QList<QMenu *> mainMenus;
+    // After a document's own menus: Options (with Set Font), Window, Help.
+    QList<QMenu *> documentMenus;
+    QMenu *windowMenu = nullptr;
+    QMenu *trayMenu = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ClipboardReader;
+class DocumentManager;
+class TextEditor;
+
+// Puts what the user copies elsewhere into a document: the current one
+// (followed by a blank) or a new one (followed by a full stop), saved at once
+// when the settings say so.
+class ClipGrabber : public QObject {
+    Q_OBJECT
+public:
+    ClipGrabber(ClipboardReader *clipboard, DocumentManager *documents, QObject *parent = nullptr);
+
+    // At start-up: what the clipboard holds goes into the first document.
+    void grabAtStartup();
+    // One look at the clipboard; new text is grabbed.
+    void grab();
+    // The text grabbed last (or found at start-up): the same text again is no news.
+    QString lastText() const { return m_lastText; }
+
+signals:
+    // New text is about to go in: the main window comes forward.
+    void grabbing();
+
+private:
+    static void appendSeparator(TextEditor *editor, bool newDocument);
+
+    ClipboardReader *m_clipboard;
+    DocumentManager *m_documents;
+    QString m_lastText;
+    quint64 m_generation = 0;
+};

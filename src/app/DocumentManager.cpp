@@ -1,0 +1,195 @@
+#include "DocumentManager.h"
+
+#include "core/FilePaths.h"
+#include "core/RecentFileStore.h"
+#include "documents/DocumentLoader.h"
+#include "documents/TextEditor.h"
+#include "platform/BusyCursor.h"
+#include "platform/Prompt.h"
+#include "settings/SettingsStore.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+
+DocumentManager::DocumentManager(QMdiArea *area, ClipboardReader *clipboard, RecentFileStore *recentFiles,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_area(area)
+    , m_recentFiles(recentFiles)
+    , m_fileDialogs([this](const QString &path) { return isFileOpen(path); })
+{
+    m_context.fileDialogs = &m_fileDialogs;
+    m_context.search = &m_search;
+    m_context.clipboard = clipboard;
+    m_context.activeEditor = [this]() -> QPlainTextEdit * {
+        DocumentWindow *doc = activeDocument();
+        return doc ? doc->editor() : nullptr;
+    };
+    connect(m_area, &QMdiArea::subWindowActivated, this, &DocumentManager::onActivated);
+}
+
+DocumentManager::~DocumentManager() = default;
+
+DocumentWindow *DocumentManager::window(int slot) const
+{
+    Q_ASSERT(slot >= 1 && slot <= slotCount());
+    return m_slots.at(slot).data();
+}
+
+bool DocumentManager::isInUse(int slot) const { return slot >= 1 && slot <= slotCount() && m_slots.at(slot); }
+
+QList<DocumentWindow *> DocumentManager::documents() const
+{
+    QList<DocumentWindow *> out;
+    for (int i = 1; i <= slotCount(); ++i)
+        if (DocumentWindow *w = m_slots.at(i))
+            out.append(w);
+    return out;
+}
+
+int DocumentManager::openCount() const { return int(documents().size()); }
+
+DocumentWindow *DocumentManager::activeDocument() const
+{
+    if (m_active && m_active->isOpen())
+        return m_active;
+    if (auto *w = qobject_cast<DocumentWindow *>(m_area->currentSubWindow()); w && w->isOpen())
+        return w;
+    const QList<QMdiSubWindow *> list = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        if (auto *w = qobject_cast<DocumentWindow *>(*it); w && w->isOpen())
+            return w;
+    return nullptr;
+}
+
+void DocumentManager::onActivated(QMdiSubWindow *w)
+{
+    if (auto *doc = qobject_cast<DocumentWindow *>(w); doc && doc->isOpen())
+        m_active = doc;
+}
+
+bool DocumentManager::isFileOpen(const QString &path) const
+{
+    for (DocumentWindow *w : documents())
+        if (w->caption() == path)
+            return true;
+    return false;
+}
+
+QFont DocumentManager::documentFont() const { return m_font.value_or(QFont()); }
+
+int DocumentManager::takeFreeSlot()
+{
+    for (int i = 1; i <= slotCount(); ++i)
+        if (!m_slots.at(i))
+            return i;
+    m_slots.append(nullptr);
+    return slotCount();
+}
+
+DocumentWindow *DocumentManager::createWindow()
+{
+    m_stateLocked = true;
+    const int slot = takeFreeSlot();
+    auto *doc = new DocumentWindow(slot, &m_context);
+    m_slots[slot] = doc;
+    wire(doc);
+    m_area->addSubWindow(doc);
+    doc->showAsConfigured();
+    // The first editor gives every document its font.
+    if (!m_font)
+        m_font = doc->editor()->font();
+    doc->editor()->setFont(*m_font);
+    emit documentCreated(doc);
+    m_stateLocked = false;
+    return doc;
+}
+
+void DocumentManager::wire(DocumentWindow *doc)
+{
+    connect(doc, &DocumentWindow::modificationChanged, this, [this, doc](bool m) { emit modificationChanged(doc, m); });
+    connect(doc, &DocumentWindow::selectionChanged, this, [this, doc](bool s) { emit selectionChanged(doc, s); });
+    connect(doc, &DocumentWindow::overwriteModeChanged, this, &DocumentManager::overwriteModeChanged);
+    connect(doc, &DocumentWindow::recentFileUsed, m_recentFiles, &RecentFileStore::remember);
+    connect(doc, &DocumentWindow::commandFinished, this, &DocumentManager::commandFinished);
+    connect(doc, &DocumentWindow::windowStateChangedByUser, this, &DocumentManager::onWindowState);
+    connect(doc, &DocumentWindow::closeRequested, this, [this] { m_stateLocked = true; });
+    connect(doc, &DocumentWindow::closed, this, [this, doc] { onClosed(doc); });
+}
+
+void DocumentManager::onWindowState(WindowState state)
+{
+    if (m_stateLocked || state == WindowState::Minimized)
+        return;
+    settings().update([state](Settings &s) { s.subWindowState = state; });
+}
+
+void DocumentManager::onClosed(DocumentWindow *doc)
+{
+    const int slot = doc->slot();
+    if (slot >= 1 && slot <= slotCount() && m_slots.at(slot) == doc)
+        m_slots[slot] = nullptr;
+    emit documentClosed();
+}
+
+void DocumentManager::newDocument()
+{
+    if (openCount() >= settings().values().maxOpenFiles) {
+        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+        return;
+    }
+    QPointer<DocumentWindow> doc = createWindow();
+    QString name;
+    if (settings().values().askFileName)
+        name = m_fileDialogs.askSaveFileName(QStringLiteral("Untitled.txt"));
+    if (name.isEmpty() && doc)
+        name = FilePaths::untitledCaption(doc->slot());
+    if (doc)
+        doc->setCaption(name);
+}
+
+bool DocumentManager::openFile(const QString &path)
+{
+    DocumentLoader::Loaded loaded;
+    loaded.outcome = DocumentLoader::Loaded::Done;
+    {
+        BusyCursor busy;
+        // A name that does not exist yet opens as an empty document of that name;
+        // a link to nothing is a file that is gone.
+        const QFileInfo info(path);
+        if (info.exists() || info.isSymLink())
+            loaded = DocumentLoader::load(path, documentFont(), m_area->window());
+    }
+    if (loaded.outcome == DocumentLoader::Loaded::Cancelled)
+        return false;
+    if (loaded.outcome == DocumentLoader::Loaded::Failed) {
+        // Nothing is opened: no half-loaded window is left behind.
+        Prompt::message(QStringLiteral("Cannot open ") + path + QStringLiteral("\r") + loaded.error, Prompt::Icon::Warning);
+        return false;
+    }
+    BusyCursor busy;
+    DocumentWindow *doc = createWindow();
+    doc->setCaption(path);
+    doc->setFormat(loaded.format);
+    if (loaded.document)
+        doc->editor()->adoptDocument(std::move(loaded.document));
+    else
+        doc->editor()->setPlainText(loaded.text);
+    // Loading raised the editor's change notification.
+    doc->setModified(false);
+    m_area->setActiveSubWindow(doc);
+    return true;
+}
+
+void DocumentManager::openFileCommand()
+{
+    const QString name = m_fileDialogs.askOpenFileName();
+    if (name.isEmpty())
+        return;
+    if (isFileOpen(name)) {
+        Prompt::message(name + QStringLiteral(" is already open!"), Prompt::Icon::Warning);
+        return;
+    }
+    if (openFile(name))
+        m_recentFiles->remember(name);
+}

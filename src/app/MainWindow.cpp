@@ -1,0 +1,605 @@
+#include "MainWindow.h"
+
+#include "app/ClipGrabber.h"
+#include "app/DocumentManager.h"
+#include "app/WindowArrangement.h"
+#include "core/FilePaths.h"
+#include "core/RecentFileStore.h"
+#include "documents/TextEditor.h"
+#include "platform/AppInfo.h"
+#include "platform/ClipboardReader.h"
+#include "platform/KeyboardState.h"
+#include "platform/Prompt.h"
+#include "platform/SingleInstance.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <new>
+
+namespace {
+
+// A step of the cycle that fails is skipped; the next one still runs.
+template<typename F>
+void skipOnFailure(F &&step)
+{
+    try {
+        step();
+    } catch (const std::bad_alloc &) {
+    } catch (const std::exception &) {
+    }
+}
+
+const QString kLimitReached = QStringLiteral("Maximum number of files open");
+
+} // namespace
+
+MainWindow::MainWindow()
+    : m_actions(this)
+{
+    AppInfo::setMainWidget(this);
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(AppInfo::title());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/jotwell.png")));
+
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdiArea);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    m_clipboard = new ClipboardReader(this);
+    m_recentFiles = new RecentFileStore(this);
+    m_documents = new DocumentManager(m_mdiArea, m_clipboard, m_recentFiles, this);
+    m_grabber = new ClipGrabber(m_clipboard, m_documents, this);
+
+    DocumentContext &shared = m_documents->context();
+    shared.newFile = m_actions.newFile;
+    shared.open = m_actions.open;
+    shared.closeAll = m_actions.closeAll;
+    shared.saveAll = m_actions.saveAll;
+    shared.exit = m_actions.exit;
+    shared.recentFiles = m_actions.recentFiles;
+    shared.trailingMenus = m_actions.documentMenus;
+
+    buildToolbar();
+    buildStatusBar();
+    connectActions();
+    connectDocuments();
+    showMenusOf(nullptr);
+
+    m_cycleTimer.setObjectName(QStringLiteral("Timer1"));
+    m_cycleTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_cycleTimer, &QTimer::timeout, this, &MainWindow::runCycle);
+    // Caps Lock and Num Lock are seen wherever the focus is.
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+    m_cycleTimer.stop();
+}
+
+void MainWindow::buildToolbar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->toggleViewAction()->setEnabled(false);
+    m_toolBar->setIconSize(QSize(20, 20));
+    const AppActions &a = m_actions;
+    m_toolBar->addActions({a.toolNew, a.toolOpen, a.toolSave});
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(a.toolPrint);
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({a.toolCut, a.toolCopy, a.toolPaste});
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(a.toolFind);
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    const char *tips[] = {"Clipboard grabbing mode", "Number of open documents", "Is current document saved",
+                          "Numlock state", "Capslock state", "Insert or Overtype mode", "Document size"};
+    const char *texts[] = {"", "", "", "NUM", "CAPS", "INS", "0"};
+    for (int i = 1; i <= 7; ++i) {
+        auto *label = new QLabel(QLatin1String(texts[i - 1]), bar);
+        label->setObjectName(QStringLiteral("Panel") + QString::number(i));
+        label->setToolTip(QLatin1String(tips[i - 1]));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setContentsMargins(4, 0, 4, 0);
+        if (i >= 4 && i <= 6)
+            label->setAlignment(Qt::AlignCenter);
+        if (i == 7)
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_panels[i] = label;
+    }
+    bar->addWidget(m_panels[1]);
+    bar->addWidget(m_panels[2]);
+    bar->addWidget(m_panels[3], 1);
+    for (int i = 4; i <= 6; ++i) {
+        m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("CAPS")) + 12);
+        bar->addPermanentWidget(m_panels[i]);
+    }
+    m_panels[7]->setMinimumWidth(m_panels[7]->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
+    bar->addPermanentWidget(m_panels[7]);
+}
+
+bool MainWindow::trayAvailable() const { return m_trayIcon && m_trayIcon->isVisible(); }
+
+void MainWindow::buildTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
+    m_trayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    m_trayIcon->setToolTip(m_trayTip);
+    m_trayIcon->setContextMenu(m_actions.trayMenu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r != QSystemTrayIcon::DoubleClick)
+            return;
+        if (isMinimized())
+            showNormal();
+        if (!isVisible())
+            show();
+        raise();
+        activateWindow();
+    });
+    m_trayIcon->show();
+}
+
+void MainWindow::connectActions()
+{
+    const AppActions &a = m_actions;
+    connect(a.newFile, &QAction::triggered, this, &MainWindow::newDocument);
+    connect(a.open, &QAction::triggered, this, &MainWindow::openDocument);
+    for (int i = 1; i <= 4; ++i)
+        connect(a.recentFiles[i], &QAction::triggered, this, [this, i] { openRecentFile(i); });
+    // Both only take note: the next cycle does the work.
+    connect(a.closeAll, &QAction::triggered, this, [this] { m_closeAllPending = true; });
+    connect(a.saveAll, &QAction::triggered, this, [this] { m_saveAllPending = true; });
+    connect(a.exit, &QAction::triggered, this, &QWidget::close);
+
+    connect(a.toolbar, &QAction::triggered, this,
+            [] { settings().update([](Settings &s) { s.toolBarVisible = !s.toolBarVisible; }); });
+    connect(a.statusBar, &QAction::triggered, this,
+            [] { settings().update([](Settings &s) { s.statusBarVisible = !s.statusBarVisible; }); });
+    const auto toggleGrab = [] {
+        // Off becomes a new document for every grab; either grabbing mode becomes off.
+        settings().update([](Settings &s) { s.grabMode = s.grabbing() ? GrabMode::Off : GrabMode::PasteNew; });
+    };
+    connect(a.clipGrab, &QAction::triggered, this, toggleGrab);
+    connect(a.trayClipGrab, &QAction::triggered, this, toggleGrab);
+    connect(a.clearClipboard, &QAction::triggered, this, &MainWindow::clearClipboard);
+
+    connect(a.cascade, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(a.tileHorizontal, &QAction::triggered, this, [this] { WindowArrangement::tile(m_mdiArea, true); });
+    connect(a.tileVertical, &QAction::triggered, this, [this] { WindowArrangement::tile(m_mdiArea, false); });
+    connect(a.arrangeIcons, &QAction::triggered, this, [this] { WindowArrangement::arrangeIcons(m_mdiArea); });
+    connect(a.windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
+    connect(a.helpContents, &QAction::triggered, this, [] { Prompt::current().help(15, 0); });
+    connect(a.helpIndex, &QAction::triggered, this, [] { Prompt::current().help(257, 0); });
+    connect(a.showWindow, &QAction::triggered, this, [this] {
+        if (isMinimized() || !isVisible())
+            showNormal();
+        raise();
+        activateWindow();
+    });
+
+    connect(a.toolNew, &QAction::triggered, this, &MainWindow::newFromToolbar);
+    connect(a.toolOpen, &QAction::triggered, this, &MainWindow::openFromToolbar);
+    // The other buttons act on the active document, and only while documents are shown.
+    const auto onActive = [this](void (DocumentWindow::*command)()) {
+        return [this, command] {
+            if (DocumentWindow *doc = m_documents->activeDocument(); doc && m_actions.toolSave->isVisible())
+                (doc->*command)();
+        };
+    };
+    connect(a.toolSave, &QAction::triggered, this, [this, save = onActive(&DocumentWindow::save)] {
+        save();
+        if (m_actions.toolSave->isVisible())
+            m_actions.toolSave->setEnabled(false);
+    });
+    connect(a.toolPrint, &QAction::triggered, this, onActive(&DocumentWindow::print));
+    connect(a.toolCut, &QAction::triggered, this, onActive(&DocumentWindow::cut));
+    connect(a.toolCopy, &QAction::triggered, this, onActive(&DocumentWindow::copy));
+    connect(a.toolPaste, &QAction::triggered, this, onActive(&DocumentWindow::pasteClipboard));
+    connect(a.toolFind, &QAction::triggered, this, onActive(&DocumentWindow::find));
+
+    connect(&settings(), &SettingsStore::changed, this, &MainWindow::showSettings);
+    connect(m_recentFiles, &RecentFileStore::changed, this, &MainWindow::refreshRecentFiles);
+    connect(m_grabber, &ClipGrabber::grabbing, this, &MainWindow::bringForward);
+}
+
+void MainWindow::connectDocuments()
+{
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        showMenusOf(m_documents->activeDocument());
+        updateKeyboardPanels();
+    });
+    connect(m_documents, &DocumentManager::documentCreated, this, [this] {
+        for (QAction *tool : {m_actions.toolSave, m_actions.toolCut, m_actions.toolCopy})
+            tool->setEnabled(false);
+        for (QAction *tool : std::as_const(m_actions.documentTools))
+            tool->setVisible(true);
+        refreshRecentFiles();
+        showMenusOf(m_documents->activeDocument());
+    });
+    connect(m_documents, &DocumentManager::documentClosed, this, &MainWindow::onDocumentClosed);
+    connect(m_documents, &DocumentManager::modificationChanged, this,
+            [this](DocumentWindow *, bool modified) { m_actions.toolSave->setEnabled(modified); });
+    connect(m_documents, &DocumentManager::selectionChanged, this, [this](DocumentWindow *doc, bool selection) {
+        if (doc != m_documents->activeDocument())
+            return;
+        m_actions.toolCut->setEnabled(selection);
+        m_actions.toolCopy->setEnabled(selection);
+    });
+    connect(m_documents, &DocumentManager::overwriteModeChanged, this, &MainWindow::updateKeyboardPanels);
+    connect(m_documents, &DocumentManager::commandFinished, this, &MainWindow::runCycle);
+}
+
+void MainWindow::onDocumentClosed()
+{
+    if (m_documents->anyOpen())
+        return;
+    for (QAction *tool : std::as_const(m_actions.documentTools))
+        tool->setVisible(false);
+    refreshRecentFiles();
+}
+
+bool MainWindow::start()
+{
+    m_alreadyRunning = false;
+    m_instance = std::make_unique<SingleInstance>();
+    if (!m_instance->tryAcquire()) {
+        m_alreadyRunning = true;
+        finish();
+        return false;
+    }
+
+    // Shown normal and centred at the design size (592 x 287 at 96 dpi with the
+    // 8-point design font, 13 pixels a line), grown in step with a larger desktop font.
+    const qreal scale = qMax<qreal>(1.0, fontMetrics().height() / 13.0);
+    resize(qRound(592 * scale), qRound(287 * scale));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+
+    settings().load();
+    const Settings &s = settings().values();
+    statusBar()->setVisible(s.statusBarVisible);
+    m_toolBar->setVisible(s.toolBarVisible);
+    if (s.mainWindowState == WindowState::Maximized)
+        showMaximized();
+    else if (s.mainWindowState == WindowState::Minimized)
+        showMinimized();
+
+    m_trayTip = AppInfo::title();
+    buildTray();
+    showSettings();
+
+    // A default save folder that is gone leaves the home folder current.
+    if (!QDir::setCurrent(settings().defaultDirectory()))
+        QDir::setCurrent(QDir::homePath());
+
+    DocumentWindow *doc = m_documents->createWindow();
+    if (settings().values().askFileName) {
+        const QString name = m_documents->fileDialogs().askSaveFileName(QString());
+        doc->setCaption(name.isEmpty() ? FilePaths::untitledCaption(doc->slot()) : name);
+    }
+    refreshStatus();
+
+    if (settings().values().grabbing())
+        m_grabber->grabAtStartup();
+
+    runCycle();
+    return true;
+}
+
+void MainWindow::runCycle()
+{
+    m_cycleTimer.stop();
+    skipOnFailure([this] { refreshStatus(); });
+    skipOnFailure([this] {
+        if (!m_closeAllPending)
+            return;
+        for (DocumentWindow *w : m_documents->documents())
+            w->close();
+        m_closeAllPending = false;
+    });
+    skipOnFailure([this] {
+        if (!m_saveAllPending)
+            return;
+        for (const QPointer<DocumentWindow> w : m_documents->documents()) {
+            if (!w || !w->isOpen() || !w->isModified())
+                continue;
+            QString path = w->caption();
+            const bool untitled = FilePaths::isUntitled(path);
+            // A document that never had a file gets the Save dialog, like Save.
+            if (untitled)
+                path = m_documents->fileDialogs().askSaveFileName(QStringLiteral("Untitled.txt"));
+            if (path.isEmpty() || !w)
+                continue;
+            const bool saved = w->saveTo(path);
+            if (saved && untitled)
+                m_recentFiles->remember(path);
+            if (saved && w && settings().values().autoClose)
+                w->close();
+        }
+        m_saveAllPending = false;
+    });
+    skipOnFailure([this] {
+        if (settings().values().grabbing())
+            m_grabber->grab();
+    });
+    m_cycleTimer.start(100);
+}
+
+QString MainWindow::grabModeName() const
+{
+    switch (settings().values().grabMode) {
+    case GrabMode::Off: return QStringLiteral("Off");
+    case GrabMode::PasteCurrent: return QStringLiteral("Paste Current Document");
+    case GrabMode::PasteNew: return QStringLiteral("Paste New Document");
+    }
+    return QString();
+}
+
+void MainWindow::setPanelText(int number, const QString &text)
+{
+    QLabel *p = m_panels[number];
+    if (p->text() == text)
+        return;
+    p->setText(text);
+    // The grab mode and the document count are read in full, never clipped.
+    if (number == 1 || number == 2)
+        p->setMinimumWidth(p->sizeHint().width());
+}
+
+void MainWindow::showSettings()
+{
+    const Settings &s = settings().values();
+    statusBar()->setVisible(s.statusBarVisible);
+    m_toolBar->setVisible(s.toolBarVisible);
+    m_actions.statusBar->setChecked(s.statusBarVisible);
+    m_actions.toolbar->setChecked(s.toolBarVisible);
+    const bool off = !s.grabbing();
+    m_actions.clipGrab->setText(off ? QStringLiteral("Clip Grab &Disabled") : QStringLiteral("Clip Grab &Enabled"));
+    m_actions.clipGrab->setChecked(!off);
+    m_actions.trayClipGrab->setText(off ? QStringLiteral("&Enable Clip Grab") : QStringLiteral("&Disable Clip Grab"));
+    setPanelText(1, QStringLiteral("Clipboard Grab Mode: ") + grabModeName());
+}
+
+void MainWindow::refreshStatus()
+{
+    const QString tip = AppInfo::title() + QStringLiteral(" - ") + grabModeName();
+    if (tip != m_trayTip) {
+        m_trayTip = tip;
+        if (m_trayIcon)
+            m_trayIcon->setToolTip(tip);
+    }
+    showSettings();
+    const QList<DocumentWindow *> docs = m_documents->documents();
+    setPanelText(2, QStringLiteral("Number Open Files: ") + QString::number(docs.size()));
+    if (docs.isEmpty()) {
+        setPanelText(7, QStringLiteral("0"));
+        setPanelText(3, QString());
+        return;
+    }
+    DocumentWindow *active = m_documents->activeDocument();
+    for (DocumentWindow *w : docs) {
+        w->updateSaveItem();
+        if (w != active)
+            continue;
+        TextEditor *editor = w->editor();
+        setPanelText(7, QString::number(editor->sizeCrLf()));
+        setPanelText(3, w->isModified() ? QStringLiteral("Unsaved") : QStringLiteral("Saved"));
+        m_actions.toolSave->setEnabled(w->isModified());
+        const bool selection = editor->selLength() > 0;
+        m_actions.toolCut->setEnabled(selection);
+        m_actions.toolCopy->setEnabled(selection);
+        const bool canPaste = !m_clipboard->text().isEmpty();
+        m_actions.toolPaste->setEnabled(canPaste);
+        w->updatePopupItems(canPaste);
+    }
+}
+
+void MainWindow::bringForward()
+{
+    if (isMinimized() || !isVisible()) {
+        showNormal();
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void MainWindow::showMenusOf(DocumentWindow *doc)
+{
+    // One Open command; its caption says a dialog follows when a document shows.
+    m_actions.open->setText(doc ? QStringLiteral("&Open...") : QStringLiteral("&Open"));
+    const QList<QMenu *> wanted = doc ? doc->menuBarMenus() : m_actions.mainMenus;
+    const QList<QAction *> current = menuBar()->actions();
+    bool same = current.size() == wanted.size();
+    for (int i = 0; same && i < wanted.size(); ++i)
+        same = current.at(i) == wanted.at(i)->menuAction();
+    if (same)
+        return;
+    menuBar()->clear();
+    for (QMenu *m : wanted)
+        menuBar()->addMenu(m);
+}
+
+void MainWindow::refreshRecentFiles() { m_actions.showRecentFiles(m_recentFiles->list()); }
+
+void MainWindow::fillWindowMenu()
+{
+    QList<DocumentWindow *> docs;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto *doc = qobject_cast<DocumentWindow *>(w); doc && doc->isOpen())
+            docs.append(doc);
+    WindowArrangement::listWindows(m_actions.windowMenu, m_windowListItems, docs, m_documents->activeDocument());
+}
+
+void MainWindow::updateKeyboardPanels()
+{
+    const KeyboardState::Locks locks = KeyboardState::locks();
+    m_panels[4]->setEnabled(locks.numLock);
+    m_panels[5]->setEnabled(locks.capsLock);
+    DocumentWindow *doc = m_documents->activeDocument();
+    m_panels[6]->setEnabled(!(doc && doc->editor()->overwriteMode()));
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock)
+            updateKeyboardPanels();
+    } else if (e->type() == QEvent::ApplicationStateChange && watched == qApp) {
+        updateKeyboardPanels();
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MainWindow::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        onWindowStateChanged();
+}
+
+void MainWindow::onWindowStateChanged()
+{
+    if (isMinimized()) {
+        // Into the tray, but only when there is a tray to come back from.
+        if (trayAvailable())
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized())
+                    hide();
+            });
+        return;
+    }
+    const WindowState state = isMaximized() ? WindowState::Maximized : WindowState::Normal;
+    settings().update([state](Settings &s) { s.mainWindowState = state; });
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    if (m_finished) {
+        e->accept();
+        return;
+    }
+    for (DocumentWindow *w : m_documents->documents()) {
+        if (!w->close()) {
+            e->ignore();
+            return;
+        }
+    }
+    if (m_documents->anyOpen()) {
+        e->ignore();
+        return;
+    }
+    finish();
+    e->accept();
+}
+
+void MainWindow::finish()
+{
+    if (m_alreadyRunning) {
+        Prompt::message(AppInfo::title() + QStringLiteral(" already running!"), Prompt::Icon::Critical);
+        emit shutDown();
+        return;
+    }
+    if (m_documents->anyOpen())
+        return;
+    m_cycleTimer.stop();
+    if (m_trayIcon)
+        m_trayIcon->hide();
+    m_finished = true;
+    if (m_instance)
+        m_instance->release();
+    emit shutDown();
+}
+
+void MainWindow::newDocument()
+{
+    m_documents->newDocument();
+    runCycle();
+}
+
+void MainWindow::openDocument()
+{
+    if (m_documents->openCount() < settings().values().maxOpenFiles)
+        m_documents->openFileCommand();
+    else
+        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+    runCycle();
+}
+
+void MainWindow::newFromToolbar()
+{
+    if (m_documents->openCount() >= settings().values().maxOpenFiles)
+        Prompt::message(kLimitReached, Prompt::Icon::Warning);
+    else
+        m_documents->newDocument();
+    runCycle();
+}
+
+void MainWindow::openFromToolbar()
+{
+    if (m_documents->openCount() >= settings().values().maxOpenFiles)
+        Prompt::message(kLimitReached, Prompt::Icon::Warning);
+    else
+        m_documents->openFileCommand();
+    runCycle();
+}
+
+void MainWindow::openRecentFile(int n)
+{
+    // From the menu bar without documents the display follows at once.
+    const bool fromEmptyWindow = !m_documents->anyOpen();
+    const QString name = m_actions.recentFiles[n]->data().toString();
+    if (!FilePaths::fileExists(name)) {
+        Prompt::message(name + QStringLiteral(" not found!"), Prompt::Icon::Warning);
+        m_recentFiles->remove(n);
+    } else if (m_documents->openCount() >= settings().values().maxOpenFiles) {
+        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+    } else if (m_documents->isFileOpen(name)) {
+        Prompt::message(name + QStringLiteral(" is already open."), Prompt::Icon::Warning);
+    } else if (m_documents->openFile(name)) {
+        FilePaths::setCurrentDirToFolderOf(name);
+        m_recentFiles->moveToTop(n);
+    }
+    refreshRecentFiles();
+    if (fromEmptyWindow)
+        runCycle();
+}
+
+void MainWindow::clearClipboard()
+{
+    if (Prompt::message(QStringLiteral("Are you sure?"), Prompt::Icon::None, Prompt::Buttons::YesNo)
+        == Prompt::Answer::Yes)
+        ClipboardReader::clear();
+    if (DocumentWindow *doc = m_documents->activeDocument(); doc && m_documents->anyOpen())
+        doc->editor()->setFocus();
+    else
+        activateWindow();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/AppActions.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+class ClipboardReader;
+class ClipGrabber;
+class DocumentManager;
+class DocumentWindow;
+class QLabel;
+class QMdiArea;
+class QSystemTrayIcon;
+class QToolBar;
+class RecentFileStore;
+class SingleInstance;
+
+// The main window: holds the document windows, runs the clip-grab cycle and
+// shows the program's state in its toolbar, status bar and tray icon.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // Start-up. False when another copy runs: the refusal has been shown and
+    // the program is to end.
+    bool start();
+
+    // One cycle: refresh, pending Close All and Save All, clip grab. Commands
+    // run one at once so that the display follows them without waiting.
+    void runCycle();
+    QTimer &cycleTimer() { return m_cycleTimer; }
+
+    DocumentManager *documents() const { return m_documents; }
+    ClipboardReader *clipboard() const { return m_clipboard; }
+    ClipGrabber *grabber() const { return m_grabber; }
+    RecentFileStore *recentFiles() const { return m_recentFiles; }
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    const AppActions &actions() const { return m_actions; }
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QToolBar *toolBar() const { return m_toolBar; }
+    // Status bar panel by number, 1 to 7.
+    QLabel *panel(int number) const { return m_panels.at(number); }
+    // The tray icon's tip, kept also when there is no tray.
+    QString trayToolTip() const { return m_trayTip; }
+    bool trayAvailable() const;
+
+signals:
+    // Start-up was refused or the shutdown has run: the program is to end.
+    void shutDown();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void buildToolbar();
+    void buildStatusBar();
+    void buildTray();
+    void connectActions();
+    void connectDocuments();
+    void finish();
+
+    void refreshStatus();
+    void setPanelText(int number, const QString &text);
+    void showSettings();
+    void showMenusOf(DocumentWindow *doc);
+    void refreshRecentFiles();
+    void updateKeyboardPanels();
+    void bringForward();
+    void onWindowStateChanged();
+    void onDocumentClosed();
+    QString grabModeName() const;
+
+    void newDocument();
+    void openDocument();
+    void openRecentFile(int n);
+    void newFromToolbar();
+    void openFromToolbar();
+    void clearClipboard();
+    void fillWindowMenu();
+
+    AppActions m_actions;
+    QTimer m_cycleTimer;
+    QMdiArea *m_mdiArea = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    ClipboardReader *m_clipboard = nullptr;
+    RecentFileStore *m_recentFiles = nullptr;
+    DocumentManager *m_documents = nullptr;
+    ClipGrabber *m_grabber = nullptr;
+    std::array<QLabel *, 8> m_panels{};
+    QList<QAction *> m_windowListItems;
+    std::unique_ptr<SingleInstance> m_instance;
+    QString m_trayTip;
+    bool m_closeAllPending = false;
+    bool m_saveAllPending = false;
+    bool m_alreadyRunning = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,135 @@
+#include "DocumentReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <new>
+
+namespace DocumentReader {
+
+namespace {
+
+constexpr qint64 PartSize = 1024 * 1024;
+// Thousandths of the work: reading and building the text, then the line layouts.
+constexpr int TextShare = 700;
+constexpr int LayoutShare = 1000 - TextShare;
+
+bool stopped(const std::atomic<bool> *cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+void report(std::atomic<int> *progress, int value)
+{
+    if (progress)
+        progress->store(value, std::memory_order_relaxed);
+}
+
+Loaded failed(const QString &error)
+{
+    Loaded r;
+    r.error = error;
+    return r;
+}
+
+Loaded cancelled()
+{
+    Loaded r;
+    r.outcome = Loaded::Cancelled;
+    return r;
+}
+
+// The text of the file, part by part, into doc. False when cancelled, when the
+// file turns out not to be UTF-8 (decoder.failed()) or on a read error (error set).
+bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atomic<int> *progress,
+          const std::atomic<bool> *cancel, QString *error)
+{
+    const qint64 total = qMax<qint64>(1, file.size());
+    QTextCursor cursor(doc);
+    QByteArray buffer(PartSize, Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        if (stopped(cancel))
+            return false;
+        const qint64 n = file.read(buffer.data(), PartSize);
+        if (n < 0) {
+            *error = file.errorString();
+            return false;
+        }
+        const QString text = decoder.decode(QByteArrayView(buffer.constData(), n), n == 0);
+        if (decoder.failed())
+            return false;
+        if (!text.isEmpty())
+            cursor.insertText(text);
+        if (n == 0)
+            return true;
+        done += n;
+        report(progress, int(qMin<qint64>(total, done) * TextShare / total));
+    }
+}
+
+} // namespace
+
+// Sound on any thread: QTextDocument, QTextCursor, QTextBlock and QTextLayout
+// are reentrant, and this document is used by no other thread until it is
+// handed over. Its plain-text layout, a widgets class, is made by the editor.
+Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, const std::atomic<bool> *cancel)
+{
+    if (QFileInfo(path).isDir())
+        return failed(QStringLiteral("It is a folder, not a file."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
+    try {
+        // UTF-8 first; bytes that are not UTF-8 mean the whole file is Latin-1.
+        for (const bool latin1 : {false, true}) {
+            if (!file.seek(0))
+                return failed(file.errorString());
+            auto doc = std::make_unique<QTextDocument>();
+            doc->setUndoRedoEnabled(false);
+            prepareDocument(doc.get(), font);
+            TextFile::Decoder decoder(latin1);
+            QString error;
+            if (!fill(file, doc.get(), decoder, progress, cancel, &error)) {
+                if (!error.isEmpty())
+                    return failed(error);
+                if (stopped(cancel))
+                    return cancelled();
+                continue;
+            }
+            // An editor makes a layout object for every line when it first shows
+            // a document; making them here takes that time off the GUI thread.
+            const int blocks = doc->blockCount();
+            int i = 0;
+            for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next(), ++i) {
+                b.layout();
+                if ((i & 0x1FFF) == 0) {
+                    if (stopped(cancel))
+                        return cancelled();
+                    report(progress, TextShare + int(qint64(i) * LayoutShare / blocks));
+                }
+            }
+            doc->setUndoRedoEnabled(true);
+            doc->setModified(false);
+            report(progress, 1000);
+            Loaded r;
+            r.outcome = Loaded::Done;
+            r.document = std::move(doc);
+            r.format = decoder.format();
+            return r;
+        }
+    } catch (const std::bad_alloc &) {
+        return failed(QStringLiteral("The file is too large to open."));
+    }
+    return failed(QStringLiteral("The file cannot be read."));
+}
+
+void prepareDocument(QTextDocument *doc, const QFont &font)
+{
+    // Set while the document is empty, so that nothing has to be laid out again.
+    doc->setDefaultFont(font);
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(WrapMode);
+    doc->setDefaultTextOption(option);
+}
+
+} // namespace DocumentReader

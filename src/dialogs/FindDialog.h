@@ -1,0 +1,12 @@
+#pragma once
+
+#include "SearchDialog.h"
+
+// "Find Text": searches the active document with the shared search state.
+// Constructing it is its Load.
+class FindDialog : public SearchDialog {
+    Q_OBJECT
+public:
+    FindDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent = nullptr);
+    ~FindDialog() override;
+};

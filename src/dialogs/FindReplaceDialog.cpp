@@ -1,0 +1,118 @@
+#include "FindReplaceDialog.h"
+
+#include "dialogs/EditorSearch.h"
+#include "platform/BusyCursor.h"
+#include "platform/Prompt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+void completed() { Prompt::message(QStringLiteral("Find and Replace Completed")); }
+
+} // namespace
+
+FindReplaceDialog::FindReplaceDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent)
+    : SearchDialog(engine, std::move(target), parent, "frmFindReplace", QStringLiteral("Find & Replace Text"), 74)
+{
+    m_replaceLabel = named(new QLabel(QStringLiteral("Replace &With:"), this), "Label2");
+    m_replaceEdit = named(new QLineEdit(this), "Text2", "Text to Find");
+    m_replaceLabel->setBuddy(m_replaceEdit);
+    m_replaceButton = named(new QPushButton(QStringLiteral("&Replace"), this), "cmdReplace", "Return to Notepad");
+    m_replaceAllButton = named(new QPushButton(QStringLiteral("Replace &All"), this), "cmdReplaceAll", "Return to Notepad");
+    arrange({{m_replaceLabel, m_replaceEdit}}, {m_replaceButton, m_replaceAllButton});
+
+    // Runs after the shared handler of the same change.
+    connect(m_findEdit, &QLineEdit::textChanged, this, &FindReplaceDialog::findTextChanged);
+    connect(m_replaceButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceOne);
+    connect(m_replaceAllButton, &QPushButton::clicked, this, &FindReplaceDialog::replaceAll);
+}
+
+FindReplaceDialog::~FindReplaceDialog() = default;
+
+void FindReplaceDialog::setReplaceText(const QString &text) { m_replaceEdit->setText(text); }
+
+void FindReplaceDialog::findTextChanged()
+{
+    m_anyMatchFound = false;
+    m_lastFound = false;
+}
+
+void FindReplaceDialog::reportNoMoreMatches()
+{
+    if (m_anyMatchFound) {
+        completed();
+        m_engine->state().fromStart = true;
+    } else {
+        reportNotFound();
+    }
+}
+
+void FindReplaceDialog::findNextClicked()
+{
+    m_lastFound = findNext();
+    if (m_lastFound)
+        m_anyMatchFound = true;
+    else
+        reportNoMoreMatches();
+}
+
+void FindReplaceDialog::replaceOne()
+{
+    SearchState &st = m_engine->state();
+    QPlainTextEdit *editor = m_target();
+    st.findText = m_findEdit->text();
+    st.replaceText = m_replaceEdit->text();
+    if (editor)
+        st.findPos = EditorSearch::selectionOf(editor).start;
+
+    // An empty Find What replaces nothing and leaves the editor alone.
+    if (st.findText.isEmpty() || !editor) {
+        m_lastFound = false;
+    } else if (!m_lastFound) {
+        if (st.direction == SearchState::Direction::Up) {
+            const TextSelection sel = EditorSearch::selectionOf(editor);
+            EditorSearch::select(editor, TextSelection{sel.start + sel.length, 0});
+        }
+        m_lastFound = EditorSearch::findNext(*m_engine, editor);
+    }
+
+    if (m_lastFound) {
+        m_anyMatchFound = true;
+        const int start = st.findPos;
+        QTextCursor c = editor->textCursor();
+        c.insertText(st.replaceText);
+        editor->setTextCursor(c);
+        // The next search starts beyond what was just put in.
+        m_engine->noteReplacement(start, c.position() - start);
+        EditorSearch::select(editor, TextSelection{st.findPos, int(st.findText.size())});
+        m_lastFound = EditorSearch::findNext(*m_engine, editor);
+        if (!m_lastFound)
+            completed();
+        return;
+    }
+    reportNoMoreMatches();
+}
+
+void FindReplaceDialog::replaceAll()
+{
+    {
+        BusyCursor busy;
+        SearchState &st = m_engine->state();
+        st.findText = m_findEdit->text();
+        st.replaceText = m_replaceEdit->text();
+        QPlainTextEdit *editor = m_target();
+        // An empty Find What replaces nothing and leaves the editor alone.
+        if (!st.findText.isEmpty() && editor) {
+            if (EditorSearch::replaceAll(*m_engine, editor) > 0)
+                m_anyMatchFound = true;
+        } else if (editor) {
+            st.findPos = EditorSearch::selectionOf(editor).start;
+        }
+        m_lastFound = false;
+    }
+    reportNoMoreMatches();
+}

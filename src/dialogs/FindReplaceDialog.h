@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SearchDialog.h"
+
+// "Find & Replace Text": Find Next, Replace and Replace All on the active
+// document with the shared search state. Constructing it is its Load.
+class FindReplaceDialog : public SearchDialog {
+    Q_OBJECT
+public:
+    FindReplaceDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent = nullptr);
+    ~FindReplaceDialog() override;
+
+    // Replace With as the dialog opens.
+    void setReplaceText(const QString &text);
+    // The last search selected a match that Replace will replace as it is.
+    bool lastFound() const { return m_lastFound; }
+
+private:
+    void findTextChanged();
+    void findNextClicked() override;
+    void replaceOne();
+    void replaceAll();
+    // Nothing more was found: "Completed" after an earlier success, else "Cannot find".
+    void reportNoMoreMatches();
+
+    QLabel *m_replaceLabel = nullptr;
+    QLineEdit *m_replaceEdit = nullptr;
+    QPushButton *m_replaceButton = nullptr;
+    QPushButton *m_replaceAllButton = nullptr;
+    // The last search of this dialog selected a match not yet replaced.
+    bool m_lastFound = false;
+    // Since opening or the last change of Find What a match was found or replaced.
+    bool m_anyMatchFound = false;
+};
