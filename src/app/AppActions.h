@@ -1,8 +1,9 @@
 #pragma once
 
+#include "documents/DocumentWindow.h"
+
 #include <QList>
 #include <QStringList>
-#include <array>
 
 class QAction;
 class QMainWindow;
@@ -11,20 +12,12 @@ class QMenu;
 // Every application command, one QAction each, with the menus that show
 // them. The main window owns them all; each document window puts the File
 // commands among its own and shows the Options, Window and Help menus here.
-struct AppActions {
+struct AppActions : FileCommands {
     // Makes the actions and menus, owned by window.
     explicit AppActions(QMainWindow *window);
 
     // The recent-file items show entries, newest first.
     void showRecentFiles(const QStringList &entries);
-
-    QAction *newFile = nullptr;
-    QAction *open = nullptr;
-    QAction *closeAll = nullptr;
-    QAction *saveAll = nullptr;
-    QAction *exit = nullptr;
-    // A separator, then the four recent-file items.
-    std::array<QAction *, 5> recentFiles{};
 
     QAction *toolbar = nullptr;
     QAction *statusBar = nullptr;

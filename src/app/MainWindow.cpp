@@ -41,8 +41,6 @@ void skipOnFailure(F &&step)
     }
 }
 
-const QString kLimitReached = QStringLiteral("Maximum number of files open");
-
 } // namespace
 
 MainWindow::MainWindow()
@@ -66,12 +64,7 @@ MainWindow::MainWindow()
     m_grabber = new ClipGrabber(m_clipboard, m_documents, this);
 
     DocumentContext &shared = m_documents->context();
-    shared.newFile = m_actions.newFile;
-    shared.open = m_actions.open;
-    shared.closeAll = m_actions.closeAll;
-    shared.saveAll = m_actions.saveAll;
-    shared.exit = m_actions.exit;
-    shared.recentFiles = m_actions.recentFiles;
+    shared.fileCommands = m_actions;
     shared.trailingMenus = m_actions.documentMenus;
 
     buildToolbar();
@@ -203,8 +196,8 @@ void MainWindow::connectActions()
         activateWindow();
     });
 
-    connect(a.toolNew, &QAction::triggered, this, &MainWindow::newFromToolbar);
-    connect(a.toolOpen, &QAction::triggered, this, &MainWindow::openFromToolbar);
+    connect(a.toolNew, &QAction::triggered, this, [this] { openFromToolbar(&DocumentManager::newDocument); });
+    connect(a.toolOpen, &QAction::triggered, this, [this] { openFromToolbar(&DocumentManager::openFileCommand); });
     // The other buttons act on the active document, and only while documents are shown.
     const auto onActive = [this](void (DocumentWindow::*command)()) {
         return [this, command] {
@@ -554,21 +547,13 @@ void MainWindow::openDocument()
     runCycle();
 }
 
-void MainWindow::newFromToolbar()
+void MainWindow::openFromToolbar(void (DocumentManager::*open)())
 {
+    // The toolbar's own words at the limit, without the menus' exclamation mark.
     if (m_documents->openCount() >= settings().values().maxOpenFiles)
-        Prompt::message(kLimitReached, Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
     else
-        m_documents->newDocument();
-    runCycle();
-}
-
-void MainWindow::openFromToolbar()
-{
-    if (m_documents->openCount() >= settings().values().maxOpenFiles)
-        Prompt::message(kLimitReached, Prompt::Icon::Warning);
-    else
-        m_documents->openFileCommand();
+        (m_documents->*open)();
     runCycle();
 }
 

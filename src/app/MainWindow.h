@@ -80,8 +80,8 @@ private:
     void newDocument();
     void openDocument();
     void openRecentFile(int n);
-    void newFromToolbar();
-    void openFromToolbar();
+    // New or Open from the toolbar: refused at the window limit.
+    void openFromToolbar(void (DocumentManager::*open)());
     void clearClipboard();
     void fillWindowMenu();
 

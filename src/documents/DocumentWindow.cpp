@@ -45,7 +45,7 @@ DocumentWindow::~DocumentWindow() = default;
 
 void DocumentWindow::buildMenus()
 {
-    const DocumentContext &c = *m_context;
+    const FileCommands &c = m_context->fileCommands;
     m_fileMenu = addMenu(this, "mnuFile", QStringLiteral("&File"));
     m_fileMenu->addAction(c.newFile);
     m_fileMenu->addAction(c.open);
@@ -70,7 +70,7 @@ void DocumentWindow::buildMenus()
     m_copyAction = addItem(m_editMenu, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
     m_pasteAction = addItem(m_editMenu, "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
     // Enabled once, when the window opens with text on the clipboard.
-    m_pasteAction->setEnabled(c.clipboard && !c.clipboard->text().isEmpty());
+    m_pasteAction->setEnabled(m_context->clipboard && !m_context->clipboard->text().isEmpty());
     m_deleteAction = addItem(m_editMenu, "mnuEditDelete", QStringLiteral("De&lete"), QKeySequence(Qt::Key_Delete));
     addSeparator(m_editMenu, "mnuESep2");
     m_selectAllAction = addItem(m_editMenu, "mnuEditSelectAll", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));

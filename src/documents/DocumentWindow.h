@@ -15,6 +15,17 @@ class QPlainTextEdit;
 class SearchEngine;
 class TextEditor;
 
+// Application commands that every document's File menu shows among its own.
+struct FileCommands {
+    QAction *newFile = nullptr;
+    QAction *open = nullptr;
+    QAction *closeAll = nullptr;
+    QAction *saveAll = nullptr;
+    QAction *exit = nullptr;
+    // A separator, then the four recent-file items.
+    std::array<QAction *, 5> recentFiles{};
+};
+
 // What every document window shares with the others. The document manager
 // owns it; the application commands and menus in it belong to the main window.
 struct DocumentContext {
@@ -24,14 +35,7 @@ struct DocumentContext {
     // Ctrl+V was pressed in some editor: the next Paste command only clears this.
     bool keyPastePending = false;
 
-    // Application commands shown in every document's File menu.
-    QAction *newFile = nullptr;
-    QAction *open = nullptr;
-    QAction *closeAll = nullptr;
-    QAction *saveAll = nullptr;
-    QAction *exit = nullptr;
-    // A separator, then the four recent-file items.
-    std::array<QAction *, 5> recentFiles{};
+    FileCommands fileCommands;
     // Menus after the document's own in the menu bar: Options, Window, Help.
     QList<QMenu *> trailingMenus;
     // The editor of the active document: a grab may switch documents while a

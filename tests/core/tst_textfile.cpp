@@ -9,24 +9,6 @@
 
 // Reading and writing text files; opening them in windows is in tst_documentloader,
 // saving documents in tst_saving.
-namespace {
-// The bytes of text in a file of the given format, built the plain way.
-QByteArray fileBytes(const QString &text, const TextFormat &format)
-{
-    const bool latin1 = format.encoding == TextFormat::Latin1
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    if (format.lineEnding == TextFormat::CRLF)
-        bytes.replace("\n", "\r\n");
-    else if (format.lineEnding == TextFormat::CR)
-        bytes.replace('\n', '\r');
-    if (format.encoding == TextFormat::Utf8Bom)
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
-}
-
-} // namespace
-
 class tst_textfile : public QObject {
     Q_OBJECT
 private slots:
@@ -117,7 +99,7 @@ private slots:
         const TextFormat format{TextFormat::Encoding(encoding), TextFormat::LineEnding(lineEnding)};
         for (int shift = 0; shift < unit.size(); ++shift) {
             const QString text = QString(shift, QLatin1Char('x')) + unit.repeated(100000);
-            QVERIFY2(TextFile::encode(text, format) == fileBytes(text, format), qPrintable(QStringLiteral("shift %1").arg(shift)));
+            QVERIFY2(TextFile::encode(text, format) == TestSupport::fileBytes(text, format), qPrintable(QStringLiteral("shift %1").arg(shift)));
         }
     }
 

@@ -49,20 +49,6 @@ QString prose(qsizetype chars, const QString &special = kAccentsEuroEmoji)
     return text;
 }
 
-// The bytes of text in a file of the given format, built the plain way.
-QByteArray fileBytes(const QString &text, const TextFormat &format)
-{
-    const bool latin1 = format.encoding == TextFormat::Latin1
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
-    if (format.lineEnding == TextFormat::CRLF)
-        bytes.replace("\n", "\r\n");
-    else if (format.lineEnding == TextFormat::CR)
-        bytes.replace('\n', '\r');
-    if (format.encoding == TextFormat::Utf8Bom)
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
-}
 
 int windowCount(const AppFixture &f)
 {
@@ -148,7 +134,7 @@ private slots:
         // A Latin-1 file that looks like UTF-8 for megabytes: the reader starts over.
         const QString text = latin1 ? prose(3'000'000, QStringLiteral("plain")) + QString::fromLatin1("caf\xe9")
                                     : prose(3'000'000);
-        const QByteArray bytes = fileBytes(text, format);
+        const QByteArray bytes = TestSupport::fileBytes(text, format);
         QVERIFY(bytes.size() > 2'500'000);
         QTemporaryDir dir;
         const QString path = dir.filePath("large.txt");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace TestSupport {
 
@@ -72,6 +73,20 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+QByteArray fileBytes(const QString &text, const TextFormat &format)
+{
+    const bool latin1 = format.encoding == TextFormat::Latin1
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+    if (format.lineEnding == TextFormat::CRLF)
+        bytes.replace("\n", "\r\n");
+    else if (format.lineEnding == TextFormat::CR)
+        bytes.replace('\n', '\r');
+    if (format.encoding == TextFormat::Utf8Bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 } // namespace TestSupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextFile.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -24,6 +26,9 @@ QMap<QString, QString> storedSettings();
 QByteArray readFile(const QString &path);
 // Writes bytes to a file (created or replaced); gives back the path.
 QString writeFile(const QString &path, const QByteArray &bytes);
+// The bytes of text in a file of the given format, built the plain way (not
+// through the encoder under test).
+QByteArray fileBytes(const QString &text, const TextFormat &format);
 // Deletes pending deferred deletes.
 void flushDeletes();
 
