@@ -46,7 +46,6 @@ void skipOnFailure(F &&step)
 MainWindow::MainWindow()
     : m_actions(this)
 {
-    AppInfo::setMainWidget(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(AppInfo::title());
     setWindowIcon(QIcon(QStringLiteral(":/icons/jotwell.png")));

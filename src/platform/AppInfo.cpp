@@ -2,11 +2,6 @@
 
 #include "version.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QPointer>
-#include <QWidget>
-
 namespace AppInfo {
 
 QString title() { return QStringLiteral(JOTWELL_TITLE); }
@@ -16,17 +11,5 @@ int versionRevision() { return JOTWELL_VERSION_REVISION; }
 QString company() { return QStringLiteral(JOTWELL_COMPANY); }
 QString copyright() { return QStringLiteral(JOTWELL_COPYRIGHT); }
 QString description() { return QStringLiteral(JOTWELL_DESCRIPTION); }
-
-QString executableName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
-
-namespace {
-QPointer<QWidget> theMainWidget;
-}
-
-QWidget *mainWidget() { return theMainWidget.data(); }
-void setMainWidget(QWidget *w) { theMainWidget = w; }
 
 } // namespace AppInfo

@@ -2,9 +2,7 @@
 
 #include <QString>
 
-class QWidget;
-
-// Facts about the running program: its title, version and folders.
+// Facts about the running program: its title, version, maker and description.
 namespace AppInfo {
 
 QString title();              // "Jotwell"
@@ -14,12 +12,5 @@ int versionRevision();
 QString company();
 QString copyright();
 QString description();
-
-// The executable's file name without extension; names the settings store.
-QString executableName();
-
-// The main window, once it exists; the parent of dialogs when nothing is active.
-QWidget *mainWidget();
-void setMainWidget(QWidget *w);
 
 } // namespace AppInfo

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -119,9 +120,11 @@ QWidget *dialogParent()
         return w;
     if (QWidget *w = QApplication::activeWindow())
         return w;
-    // A hidden main window (refused start, hidden in the tray) centres nothing.
-    QWidget *main = AppInfo::mainWidget();
-    return main && main->isVisible() ? main : nullptr;
+    // The main window when it shows; hidden (refused start, in the tray) it centres nothing.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    return nullptr;
 }
 
 } // namespace Prompt
