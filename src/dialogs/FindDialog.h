@@ -3,7 +3,6 @@
 #include "SearchDialog.h"
 
 // "Find Text": searches the active document with the shared search state.
-// Constructing it is its Load.
 class FindDialog : public SearchDialog {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 #include "SearchDialog.h"
 
 // "Find & Replace Text": Find Next, Replace and Replace All on the active
-// document with the shared search state. Constructing it is its Load.
+// document with the shared search state.
 class FindReplaceDialog : public SearchDialog {
     Q_OBJECT
 public:

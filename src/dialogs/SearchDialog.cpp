@@ -50,7 +50,7 @@ SearchDialog::SearchDialog(SearchEngine *engine, std::function<QPlainTextEdit *(
         b->setAutoDefault(false);
     m_findNextButton->setDefault(true);
 
-    // Load
+    // Every opening starts a fresh search.
     SearchState &st = m_engine->state();
     m_findNextButton->setEnabled(false);
     st.fromStart = true;

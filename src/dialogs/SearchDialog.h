@@ -17,7 +17,7 @@ class QRadioButton;
 
 // What Find Text and Find & Replace Text have in common: Find What, the
 // direction, the two option boxes, Find Next, Cancel and Help, and how they
-// act on the shared search state. Constructing it is the common part of Load.
+// act on the shared search state.
 class SearchDialog : public QDialog {
     Q_OBJECT
 public:
