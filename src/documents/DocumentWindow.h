@@ -104,7 +104,7 @@ signals:
     void recentFileUsed(const QString &path);
     // A command ended; the main window brings its display up to date.
     void commandFinished();
-    // The user minimized, maximized or restored the window.
+    // The window was minimized, maximized or restored (also while it is made).
     void windowStateChangedByUser(WindowState state);
     // Closing was asked for; the question about unsaved changes comes next.
     void closeRequested();
