@@ -26,7 +26,10 @@ QString backupNameOf(const QString &path, const BackupPolicy &policy);
 
 // Keeps the old file as its ".bak" (as the policy says) and writes text to
 // path in format. A link is saved through: the file it points to is replaced.
-// A failed write leaves the file on disk as it was.
+// At every moment path holds the old or the new content, whole. A backup that
+// cannot be written (a full disk) stops the save before the file is touched; a
+// missing backup folder, or one that takes no new file, means no backup. A
+// failed write leaves the file and its older backup as they were.
 SaveResult save(const QString &path, const QString &text, const TextFormat &format, const BackupPolicy &policy);
 
 } // namespace FileSaver

@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include "core/RecoveryCopies.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace TextFile {
 
@@ -287,37 +290,65 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
 
 namespace {
 
-// In place, for a folder that takes no new files. Not atomic: on failure the
-// old content is written back.
+QString reasonOf(const QFileDevice &f, const char *fallback)
+{
+    return f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLatin1(fallback);
+}
+
+// Puts the old bytes back after a failed in-place write.
+bool restore(QFile &f, const QByteArray &old)
+{
+    return f.seek(0) && f.write(old) == old.size() && f.resize(old.size()) && f.flush() && ::fsync(f.handle()) == 0;
+}
+
+// In place, for a folder that takes no new files. Not atomic, so the old
+// content is first kept as a recovery copy; no copy, no write.
 bool writeInPlace(const QString &path, const QString &text, const TextFormat &format, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) {
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         if (error)
             *error = f.errorString();
         return false;
     }
+    QString copyError;
+    const QString copy = RecoveryCopies::keep(path, &copyError);
+    if (copy.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Its folder takes no new file and no copy of the old content could be kept (")
+                + copyError + QStringLiteral("), so it was left as it was.");
+        return false;
+    }
     const QByteArray old = f.readAll();
-    if (f.seek(0) && f.resize(0) && encodeTo(f, text, format) && f.flush())
+    if (f.error() != QFileDevice::NoError) {
+        RecoveryCopies::discard(copy);
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    // Written over the old bytes and cut to length last, so that the file is
+    // never empty on the way.
+    if (f.seek(0) && encodeTo(f, text, format) && f.resize(f.pos()) && f.flush() && ::fsync(f.handle()) == 0) {
+        RecoveryCopies::discard(copy);
         return true;
+    }
     if (error)
-        *error = f.errorString();
-    f.seek(0);
-    f.resize(0);
-    f.write(old);
-    f.flush();
+        *error = reasonOf(f, "The file could not be written.");
+    // The copy stays when the old bytes cannot be put back: it is offered at the next start.
+    if (restore(f, old))
+        RecoveryCopies::discard(copy);
     return false;
 }
 
 } // namespace
 
-bool write(const QString &path, const QString &text, const TextFormat &format, QString *error)
+bool write(const QString &path, const QString &text, const TextFormat &format, QString *error, InPlace inPlace)
 {
+    // No direct-write fallback: it would truncate the file before writing it.
     QSaveFile f(path);
-    f.setDirectWriteFallback(true);
     // Unbuffered, so that a failing write reports the system's reason.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (QFileInfo(path).isFile())
+        if (inPlace == InPlace::Allowed && QFileInfo(path).isFile())
             return writeInPlace(path, text, format, error);
         if (error)
             *error = f.errorString();

@@ -56,7 +56,11 @@ bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format);
 
 // Reads a whole file. False with a readable reason on failure.
 bool read(const QString &path, QString *text, TextFormat *format, QString *error);
+// Whether write() may rewrite an existing file in place when its folder takes
+// no new file (a recovery copy of the old content is kept meanwhile).
+enum class InPlace { Allowed, Refused };
 // Replaces the file atomically: on failure the old content stays whole.
-bool write(const QString &path, const QString &text, const TextFormat &format, QString *error);
+bool write(const QString &path, const QString &text, const TextFormat &format, QString *error,
+           InPlace inPlace = InPlace::Allowed);
 
 } // namespace TextFile

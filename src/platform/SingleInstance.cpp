@@ -1,7 +1,9 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 SingleInstance::SingleInstance(const QString &name)
 {
@@ -13,15 +15,34 @@ SingleInstance::SingleInstance(const QString &name)
 
 SingleInstance::~SingleInstance() { release(); }
 
-bool SingleInstance::tryAcquire()
+SingleInstance::Result SingleInstance::tryAcquire()
 {
     if (lock && lock->isLocked())
-        return true;
+        return Result::Acquired;
+    error.clear();
     lock = std::make_unique<QLockFile>(path);
     // Age alone must never make a running copy's lock look stale.
     lock->setStaleLockTime(0);
     // tryLock takes over a lock whose owner process has died.
-    return lock->tryLock(0);
+    if (lock->tryLock(0))
+        return Result::Acquired;
+    if (lock->error() == QLockFile::LockFailedError)
+        return Result::HeldByAnother;
+    // QLockFile gives no reason of its own: find it.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(folder);
+    QString reason;
+    if (!info.exists())
+        reason = QStringLiteral("it does not exist");
+    else if (!info.isDir())
+        reason = QStringLiteral("it is not a folder");
+    else {
+        QTemporaryFile probe(folder + QStringLiteral("/jotwell-XXXXXX"));
+        reason = probe.open() ? QStringLiteral("the lock file cannot be written") : probe.errorString();
+    }
+    error = QStringLiteral("The lock file cannot be made in the runtime folder ") + folder + QStringLiteral(": ") + reason + QLatin1Char('.');
+    lock.reset();
+    return Result::CannotLock;
 }
 
 void SingleInstance::release()

@@ -8,15 +8,23 @@
 // owner process is gone (a killed copy) is taken over.
 class SingleInstance {
 public:
+    enum class Result {
+        Acquired,      // this process now holds the lock
+        HeldByAnother, // another copy runs
+        CannotLock,    // the lock file cannot be made: errorString() says why
+    };
+
     explicit SingleInstance(const QString &name = QStringLiteral("jotwell"));
     ~SingleInstance();
 
-    // True when this process now holds the lock; false when another copy runs.
-    bool tryAcquire();
+    Result tryAcquire();
     void release();
     QString lockPath() const { return path; }
+    // Why the lock could not be made, naming the folder.
+    QString errorString() const { return error; }
 
 private:
     QString path;
+    QString error;
     std::unique_ptr<QLockFile> lock;
 };

@@ -158,14 +158,47 @@ void SettingsStore::load()
         emit changed();
 }
 
+namespace {
+
+// Why the store file cannot be written; QSettings itself only says "access error".
+QString writeProblem(const QString &file, QSettings::Status status)
+{
+    QString existing = QFileInfo(file).absolutePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    if (!QFileInfo(existing).isDir())
+        return QStringLiteral("the file ") + existing + QStringLiteral(" stands where a folder is needed.");
+    if (QFileInfo(file).isDir())
+        return QStringLiteral("a folder stands in its place.");
+    if (status == QSettings::FormatError)
+        return QStringLiteral("it is not a settings file.");
+    if (QFileInfo::exists(file) && !QFileInfo(file).isWritable())
+        return QStringLiteral("it is read-only.");
+    if (!QFileInfo(existing).isWritable())
+        return QStringLiteral("the folder ") + existing + QStringLiteral(" cannot be written to.");
+    return QStringLiteral("it cannot be written (disk full?).");
+}
+
+} // namespace
+
 void SettingsStore::save() const
 {
-    QSettings s(storeFile(applicationName()), QSettings::IniFormat);
-    s.beginGroup(kSection);
-    for (const Key &k : keys())
-        s.setValue(k.name, k.text(m_values));
-    s.endGroup();
-    s.sync();
+    const QString file = storeFile(applicationName());
+    const QString folder = QFileInfo(file).absolutePath();
+    QSettings::Status status = QSettings::AccessError;
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) {
+        QSettings s(file, QSettings::IniFormat);
+        s.beginGroup(kSection);
+        for (const Key &k : keys())
+            s.setValue(k.name, k.text(m_values));
+        s.endGroup();
+        s.sync();
+        status = s.status();
+        if (status == QSettings::NoError)
+            return;
+    }
+    emit writeFailed(QStringLiteral("The settings cannot be saved to ") + file + QStringLiteral(": ")
+                     + writeProblem(file, status));
 }
 
 void SettingsStore::update(const std::function<void(Settings &)> &edit)

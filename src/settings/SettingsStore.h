@@ -20,7 +20,7 @@ public:
     // The defaults, then what the file holds; a value that cannot be used
     // keeps its default. Writes nothing.
     void load();
-    // Writes every key.
+    // Writes every key; writeFailed() when the file could not be written.
     void save() const;
     // Applies edit; when anything changed, writes the file and says so.
     void update(const std::function<void(Settings &)> &edit);
@@ -40,6 +40,8 @@ public:
 
 signals:
     void changed();
+    // The store file could not be written: message names it and says why.
+    void writeFailed(const QString &message) const;
 
 private:
     Settings m_values;

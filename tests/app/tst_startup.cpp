@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 class tst_startup : public QObject {
@@ -203,7 +204,7 @@ private slots:
     void secondCopyIsRefusedWithoutTouchingTheStore()
     {
         SingleInstance other;
-        QVERIFY(other.tryAcquire());
+        QCOMPARE(other.tryAcquire(), SingleInstance::Result::Acquired);
         AppFixture f(false);
         f.script.expectMessage(QStringLiteral("Jotwell already running!"), Prompt::Icon::Critical);
         QSignalSpy ended(f.main, &MainWindow::shutDown);
@@ -211,6 +212,64 @@ private slots:
         QCOMPARE(ended.count(), 1);
         QVERIFY(!f.main->isVisible());
         QVERIFY(!QFile::exists(TestSupport::settingsFile()));
+        VERIFY_PROMPTS(f);
+    }
+
+    // No lock can be made (the runtime folder is a file or missing, and TMPDIR,
+    // where Qt would go instead, is a file): that is not another copy running,
+    // so the program starts after a warning.
+    void lockThatCannotBeMadeWarnsAndStarts_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("a file in place of the runtime folder") << "file";
+        QTest::newRow("missing runtime folder") << "missing/runtime";
+    }
+
+    void lockThatCannotBeMadeWarnsAndStarts()
+    {
+        QFETCH(QString, runtime);
+        QTemporaryDir dir;
+        const QString file = TestSupport::writeFile(dir.filePath("file"), "not a folder");
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+            qputenv("TMPDIR", savedTmp);
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime)));
+        qputenv("TMPDIR", QFile::encodeName(file));
+        SingleInstance probe;
+        QCOMPARE(probe.tryAcquire(), SingleInstance::Result::CannotLock);
+        QVERIFY(probe.errorString().contains(QFileInfo(probe.lockPath()).absolutePath()));
+        AppFixture f(false);
+        f.script.expectMessage(probe.errorString() + "\rJotwell runs without it: it cannot tell whether another copy is running.",
+                               Prompt::Icon::Warning);
+        QVERIFY(f.main->start());
+        restore.dismiss();
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTmp);
+        QVERIFY(f.main->isVisible());
+        QCOMPARE(f.documents()->openCount(), 1);
+        VERIFY_PROMPTS(f);
+    }
+
+    // Settings that cannot be written are told once a run, not lost silently.
+    void settingsThatCannotBeWrittenWarnOnce()
+    {
+        const QString folder = QFileInfo(TestSupport::settingsFile()).absolutePath();
+        auto restore = qScopeGuard([&] {
+            QFile::remove(folder);
+            QDir().mkpath(folder);
+        });
+        AppFixture f;
+        QVERIFY(f.started);
+        QDir(folder).removeRecursively();
+        TestSupport::writeFile(folder, "a file where the settings folder belongs");
+        f.script.expectMessage("The settings cannot be saved to " + TestSupport::settingsFile() + ": the file " + folder
+                                   + " stands where a folder is needed.",
+                               Prompt::Icon::Warning);
+        settings().update([](Settings &s) { s.autoSave = !s.autoSave; });
+        settings().update([](Settings &s) { s.autoClose = !s.autoClose; });
         VERIFY_PROMPTS(f);
     }
 

@@ -1,10 +1,49 @@
 #include "TestSupport.h"
 
 #include "core/FileSaver.h"
+#include "core/RecoveryCopies.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A small file system of its own at dir (root only); unmounted when the guard goes.
+bool mountSmall(const QString &dir, const char *size = "size=64k")
+{
+    return geteuid() == 0 && QProcess::execute("mount", {"-t", "tmpfs", "-o", size, "tmpfs", dir}) == 0;
+}
+
+// Makes folder refuse new files while its files stay writable: no write
+// permission, or for root (who ignores permissions) the immutable flag.
+bool lockFolder(const QString &folder)
+{
+    if (geteuid() != 0)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    else if (QProcess::execute("chattr", {"+i", folder}) != 0)
+        return false;
+    QFile probe(folder + "/probe");
+    return !probe.open(QIODevice::WriteOnly);
+}
+
+void unlockFolder(const QString &folder)
+{
+    if (geteuid() == 0)
+        QProcess::execute("chattr", {"-i", folder});
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QStringList recoveryFiles()
+{
+    return QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/jotwell/recovery").entryList(QDir::Files);
+}
+
+} // namespace
 
 class tst_backup : public QObject {
     Q_OBJECT
@@ -88,6 +127,188 @@ private slots:
         QVERIFY(r.error.isEmpty());
         QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.txt"});
+    }
+
+    // Across file systems a rename turns into a copy; a full backup folder must
+    // stop the save with the reason, the file and the older backup untouched.
+    void backupOnAFullFileSystemStopsTheSave()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("saved"));
+        const QString saved = dir.filePath("saved");
+        if (!mountSmall(saved))
+            QSKIP("mounting a small file system needs root");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {saved}); });
+        const QString path = dir.filePath("notes.txt");
+        const QByteArray old = QByteArray("old line\n").repeated(20000);
+        TestSupport::writeFile(path, old);
+        TestSupport::writeFile(saved + "/notes.bak", "older");
+        const BackupPolicy policy{BackupMode::ReplaceExtension, saved + "/"};
+        const SaveResult r = FileSaver::save(path, QStringLiteral("new"), TextFormat(), policy);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("No space left on device") && r.error.contains(saved + "/notes.bak"), qPrintable(r.error));
+        QCOMPARE(TestSupport::readFile(path), old);
+        QCOMPARE(TestSupport::readFile(saved + "/notes.bak"), QByteArray("older"));
+        QCOMPARE(QDir(saved).entryList(QDir::Files), QStringList{"notes.bak"});
+
+        // With room for it the copy is made and whole.
+        TestSupport::writeFile(path, "small old");
+        QVERIFY(FileSaver::save(path, QStringLiteral("new"), TextFormat(), policy).ok);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
+        QCOMPARE(TestSupport::readFile(saved + "/notes.bak"), QByteArray("small old"));
+        QCOMPARE(QDir(saved).entryList(QDir::Files), QStringList{"notes.bak"});
+    }
+
+    // The file is never moved away to make its backup: someone watching the
+    // path during saves always finds it.
+    void pathNeverGoesMissingDuringABackupSave_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace extension") << 2;
+        QTest::newRow("append") << 3;
+    }
+
+    void pathNeverGoesMissingDuringABackupSave()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.txt");
+        const QString large = QStringLiteral("a line of the document\n").repeated(400000);
+        TestSupport::writeFile(path, "first");
+        const BackupPolicy policy{BackupMode(mode), QString()};
+        std::atomic<bool> saving{true};
+        std::atomic<int> missing{0};
+        const QByteArray name = QFile::encodeName(path);
+        std::thread watcher([&] {
+            while (saving)
+                if (::access(name.constData(), F_OK) != 0)
+                    ++missing;
+        });
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i)
+            ok = FileSaver::save(path, large + QString::number(i), TextFormat(), policy).ok;
+        saving = false;
+        watcher.join();
+        QVERIFY(ok);
+        QCOMPARE(missing.load(), 0);
+        QCOMPARE(TestSupport::readFile(path), (large + "3").toUtf8());
+        QCOMPARE(TestSupport::readFile(FileSaver::backupNameOf(path, policy)), (large + "2").toUtf8());
+    }
+
+    // The older backup goes only once the new text is written.
+    void failedWriteKeepsTheOlderBackup_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("replace extension") << 2;
+        QTest::newRow("append") << 3;
+    }
+
+    void failedWriteKeepsTheOlderBackup()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        if (!mountSmall(dir.path()))
+            QSKIP("mounting a small file system needs root");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {dir.path()}); });
+        const QString path = dir.filePath("notes.txt");
+        const BackupPolicy policy{BackupMode(mode), QString()};
+        const QString backup = FileSaver::backupNameOf(path, policy);
+        TestSupport::writeFile(path, "old");
+        TestSupport::writeFile(backup, "older");
+        const SaveResult r = FileSaver::save(path, QStringLiteral("does not fit\n").repeated(10000), TextFormat(), policy);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("No space left on device"), qPrintable(r.error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
+        QCOMPARE(TestSupport::readFile(backup), QByteArray("older"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void fileNamedAsItsOwnBackupIsSavedWithout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notes.bak");
+        TestSupport::writeFile(path, "old");
+        QVERIFY(FileSaver::save(path, QStringLiteral("new"), TextFormat(), BackupPolicy{BackupMode::ReplaceExtension, QString()}).ok);
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.bak"});
+    }
+
+    void recoveryCopyKeepsBytesAndPath()
+    {
+        QTemporaryDir dir;
+        // Any path fits: spaces, a line break, non-ASCII.
+        const QString path = dir.filePath("odd name\nwith ümlaut%.txt");
+        const QByteArray bytes("line one\r\n\0binary\xff", 21);
+        TestSupport::writeFile(path, bytes);
+        const QStringList before = recoveryFiles();
+        QString error;
+        const QString copy = RecoveryCopies::keep(path, &error);
+        QVERIFY2(!copy.isEmpty(), qPrintable(error));
+        QCOMPARE(QFile::permissions(copy) & 0x7777,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(recoveryFiles().size(), before.size() + 1);
+        const QList<RecoveryCopy> found = RecoveryCopies::leftovers();
+        auto it = std::find_if(found.cbegin(), found.cend(), [&](const RecoveryCopy &c) { return c.file == copy; });
+        QVERIFY(it != found.cend());
+        QCOMPARE(it->originalPath, path);
+        QCOMPARE(RecoveryCopies::contentOf(*it), bytes);
+        RecoveryCopies::discard(copy);
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(recoveryFiles(), before);
+
+        QVERIFY(RecoveryCopies::keep(dir.filePath("missing"), &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+
+    // A folder that takes no new file is written in place, with a copy of the
+    // old content kept meanwhile; with no place for the copy, nothing is written.
+    void inPlaceWriteNeedsARecoveryCopy_data()
+    {
+        QTest::addColumn<bool>("stateUsable");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("backupDir");
+        QTest::newRow("copy kept") << true << 1 << false;
+        QTest::newRow("copy kept, backup beside impossible") << true << 3 << false;
+        QTest::newRow("copy kept, backup in another folder") << true << 2 << true;
+        QTest::newRow("no place for a copy") << false << 1 << false;
+    }
+
+    void inPlaceWriteNeedsARecoveryCopy()
+    {
+        QFETCH(bool, stateUsable);
+        QFETCH(int, mode);
+        QFETCH(bool, backupDir);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("locked");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(dir.filePath("saved")));
+        const QString path = folder + "/notes.txt";
+        TestSupport::writeFile(path, "the old content");
+        const QByteArray state = qgetenv("XDG_STATE_HOME");
+        auto restore = qScopeGuard([&] {
+            unlockFolder(folder);
+            qputenv("XDG_STATE_HOME", state);
+        });
+        if (!lockFolder(folder))
+            QSKIP("cannot make a folder that refuses new files here");
+        if (!stateUsable)
+            qputenv("XDG_STATE_HOME", QFile::encodeName(TestSupport::writeFile(dir.filePath("state-is-a-file"), "x")));
+        const QStringList before = stateUsable ? recoveryFiles() : QStringList();
+        const BackupPolicy policy{BackupMode(mode), backupDir ? dir.filePath("saved") + "/" : QString()};
+        const SaveResult r = FileSaver::save(path, QStringLiteral("new"), TextFormat(), policy);
+        if (!stateUsable) {
+            QVERIFY(!r.ok);
+            QVERIFY2(r.error.contains("copy"), qPrintable(r.error));
+            QCOMPARE(TestSupport::readFile(path), QByteArray("the old content"));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
+        QCOMPARE(recoveryFiles(), before);
+        if (backupDir)
+            QCOMPARE(TestSupport::readFile(dir.filePath("saved/notes.bak")), QByteArray("the old content"));
+        else
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"notes.txt"});
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 class tst_singleinstance : public QObject {
@@ -14,13 +15,13 @@ private slots:
     {
         SingleInstance first;
         SingleInstance second;
-        QVERIFY(first.tryAcquire());
-        QVERIFY(!second.tryAcquire());
+        QCOMPARE(first.tryAcquire(), SingleInstance::Result::Acquired);
+        QCOMPARE(second.tryAcquire(), SingleInstance::Result::HeldByAnother);
         // However long the first runs.
         QTest::qWait(50);
-        QVERIFY(!second.tryAcquire());
+        QCOMPARE(second.tryAcquire(), SingleInstance::Result::HeldByAnother);
         first.release();
-        QVERIFY(second.tryAcquire());
+        QCOMPARE(second.tryAcquire(), SingleInstance::Result::Acquired);
     }
 
     void lockOfAProcessThatDiedIsTakenOver()
@@ -46,20 +47,50 @@ private slots:
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write(content);
         lock.close();
-        QVERIFY(probe.tryAcquire());
+        QCOMPARE(probe.tryAcquire(), SingleInstance::Result::Acquired);
         probe.release();
     }
 
     void lockOfALiveProcessIsRespectedHoweverOld()
     {
         SingleInstance holder;
-        QVERIFY(holder.tryAcquire());
+        QCOMPARE(holder.tryAcquire(), SingleInstance::Result::Acquired);
         QFile lock(holder.lockPath());
         QVERIFY(lock.open(QIODevice::ReadWrite));
         QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
         lock.close();
         SingleInstance other;
-        QVERIFY(!other.tryAcquire());
+        QCOMPARE(other.tryAcquire(), SingleInstance::Result::HeldByAnother);
+    }
+
+    // A runtime folder where no lock can be made is not another running copy.
+    // Qt moves to a folder of its own under TMPDIR when XDG_RUNTIME_DIR is
+    // unusable: a file as TMPDIR leaves it nowhere to go.
+    void lockThatCannotBeMadeIsToldApart_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("a file in place of the folder") << "file";
+        QTest::newRow("missing folder") << "missing/runtime";
+    }
+
+    void lockThatCannotBeMadeIsToldApart()
+    {
+        QFETCH(QString, runtime);
+        QTemporaryDir dir;
+        const QString file = TestSupport::writeFile(dir.filePath("file"), "not a folder");
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+            qputenv("TMPDIR", savedTmp);
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime)));
+        qputenv("TMPDIR", QFile::encodeName(file));
+        SingleInstance instance;
+        QCOMPARE(instance.tryAcquire(), SingleInstance::Result::CannotLock);
+        const QString folder = QFileInfo(instance.lockPath()).absolutePath();
+        QVERIFY2(instance.errorString().contains(folder), qPrintable(instance.errorString()));
+        QCOMPARE(instance.tryAcquire(), SingleInstance::Result::CannotLock);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <memory>
 
 class tst_settings : public QObject {
@@ -137,6 +138,48 @@ private slots:
         QVERIFY(!settings().directoryExists(QDir::tempPath() + QStringLiteral("/no/such/folder")));
         QCOMPARE(QDir::currentPath() + QLatin1Char('/'), home);
         QVERIFY(!settings().directoryExists(QString()));
+    }
+
+    // A store that cannot be written says so, with the file and the reason.
+    void saveThatCannotWriteSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file in place of the folder") << "file for folder" << "stands where a folder is needed";
+        QTest::newRow("a folder in place of the file") << "folder for file" << "a folder stands in its place";
+    }
+
+    void saveThatCannotWriteSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString file = TestSupport::settingsFile();
+        const QString folder = QFileInfo(file).absolutePath();
+        auto makeWritable = [&] {
+            if (QFileInfo(folder).isFile())
+                QFile::remove(folder);
+            QDir(file).removeRecursively();
+            QDir().mkpath(folder);
+        };
+        auto restore = qScopeGuard(makeWritable);
+        if (kind == "file for folder") {
+            QDir(folder).removeRecursively();
+            TestSupport::writeFile(folder, "x");
+        } else {
+            QVERIFY(QDir().mkpath(file + "/inside"));
+        }
+        QSignalSpy failed(&settings(), &SettingsStore::writeFailed);
+        settings().update([](Settings &s) { s.maxOpenFiles = 9; });
+        QCOMPARE(failed.count(), 1);
+        const QString message = failed.first().first().toString();
+        QVERIFY2(message.contains(file) && message.contains(reason), qPrintable(message));
+        QCOMPARE(settings().values().maxOpenFiles, 9);
+
+        // Writable again: no complaint.
+        makeWritable();
+        settings().save();
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(TestSupport::storedSettings().value("Max Open Files"), QStringLiteral("9"));
     }
 
 private:
