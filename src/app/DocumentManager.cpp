@@ -1,6 +1,7 @@
 #include "DocumentManager.h"
 
 #include "core/FilePaths.h"
+#include "core/JournalWriter.h"
 #include "core/RecentFileStore.h"
 #include "documents/DocumentLoader.h"
 #include "documents/TextEditor.h"
@@ -10,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QTimer>
 
 DocumentManager::DocumentManager(QMdiArea *area, ClipboardReader *clipboard, RecentFileStore *recentFiles,
                                  QObject *parent)
@@ -17,6 +19,7 @@ DocumentManager::DocumentManager(QMdiArea *area, ClipboardReader *clipboard, Rec
     , m_area(area)
     , m_recentFiles(recentFiles)
     , m_fileDialogs([this](const QString &path) { return isFileOpen(path); })
+    , m_journalWriter(std::make_unique<JournalWriter>())
 {
     m_context.fileDialogs = &m_fileDialogs;
     m_context.search = &m_search;
@@ -78,6 +81,13 @@ bool DocumentManager::isFileOpen(const QString &path) const
 
 QFont DocumentManager::documentFont() const { return m_font.value_or(QFont()); }
 
+void DocumentManager::setDocumentFont(const QFont &font)
+{
+    m_font = font;
+    for (DocumentWindow *w : documents())
+        w->editor()->setFont(font);
+}
+
 int DocumentManager::takeFreeSlot()
 {
     for (int i = 1; i <= slotCount(); ++i)
@@ -107,7 +117,10 @@ DocumentWindow *DocumentManager::createWindow()
 
 void DocumentManager::wire(DocumentWindow *doc)
 {
-    connect(doc, &DocumentWindow::modificationChanged, this, [this, doc](bool m) { emit modificationChanged(doc, m); });
+    connect(doc, &DocumentWindow::modificationChanged, this, [this, doc](bool m) {
+        onModificationChanged(doc, m);
+        emit modificationChanged(doc, m);
+    });
     connect(doc, &DocumentWindow::selectionChanged, this, [this, doc](bool s) { emit selectionChanged(doc, s); });
     connect(doc, &DocumentWindow::overwriteModeChanged, this, &DocumentManager::overwriteModeChanged);
     connect(doc, &DocumentWindow::recentFileUsed, m_recentFiles, &RecentFileStore::remember);
@@ -126,6 +139,8 @@ void DocumentManager::onWindowState(WindowState state)
 
 void DocumentManager::onClosed(DocumentWindow *doc)
 {
+    // Closed without saving (or saved): the journal has served.
+    dropJournal(doc);
     const int slot = doc->slot();
     if (slot >= 1 && slot <= slotCount() && m_slots.at(slot) == doc)
         m_slots[slot] = nullptr;
@@ -174,7 +189,7 @@ bool DocumentManager::openFile(const QString &path)
     if (loaded.document)
         doc->editor()->adoptDocument(std::move(loaded.document));
     else
-        doc->editor()->setPlainText(loaded.text);
+        doc->editor()->setText(loaded.text);
     // Loading raised the editor's change notification.
     doc->setModified(false);
     m_area->setActiveSubWindow(doc);
@@ -192,4 +207,99 @@ void DocumentManager::openFileCommand()
     }
     if (openFile(name))
         m_recentFiles->remember(name);
+}
+
+void DocumentManager::setJournalDelays(int quietMs, int longestMs)
+{
+    m_journalQuietMs = quietMs;
+    m_journalLongestMs = longestMs;
+}
+
+QString DocumentManager::journalOf(DocumentWindow *doc) const
+{
+    const auto it = m_journals.constFind(doc);
+    return it != m_journals.cend() && it->written ? it->file : QString();
+}
+
+void DocumentManager::onModificationChanged(DocumentWindow *doc, bool modified)
+{
+    if (!modified || !doc->isOpen()) {
+        dropJournal(doc);
+        return;
+    }
+    // Every change comes here. The text is taken once the changes pause, and
+    // at the latest longestMs after the first one, never at each keystroke.
+    JournalState &state = m_journals[doc];
+    if (!state.timer) {
+        state.timer = new QTimer(this);
+        state.timer->setSingleShot(true);
+        connect(state.timer, &QTimer::timeout, this, [this, doc] { writeJournal(doc); });
+    }
+    if (!state.pendingSince.isValid())
+        state.pendingSince.start();
+    const qint64 quiet = qMax<qint64>(m_journalQuietMs, state.takeMs * 10);
+    const qint64 longest = qMax<qint64>(m_journalLongestMs, state.takeMs * 100);
+    const qint64 left = longest - state.pendingSince.elapsed();
+    state.timer->start(int(qBound<qint64>(0, left, quiet)));
+}
+
+void DocumentManager::writeJournal(DocumentWindow *doc)
+{
+    const auto it = m_journals.find(doc);
+    if (it == m_journals.end())
+        return;
+    it->pendingSince.invalidate();
+    if (!doc->isOpen() || !doc->isModified())
+        return;
+    if (it->file.isEmpty())
+        it->file = Journal::newFileName();
+    JournalEntry entry;
+    entry.file = it->file;
+    entry.caption = doc->caption();
+    if (!FilePaths::isUntitled(doc->caption()))
+        entry.format = doc->format();
+    // Only the copy of the document's text is made here; turning it into
+    // the file's text and the disk are the writer's.
+    QElapsedTimer taking;
+    taking.start();
+    entry.text = doc->editor()->rawText();
+    it->takeMs = taking.elapsed();
+    m_journalWriter->write(entry);
+    it->written = !it->file.isEmpty();
+}
+
+void DocumentManager::dropJournal(DocumentWindow *doc)
+{
+    const auto it = m_journals.find(doc);
+    if (it == m_journals.end())
+        return;
+    if (it->written)
+        m_journalWriter->remove(it->file);
+    delete it->timer;
+    m_journals.erase(it);
+}
+
+DocumentWindow *DocumentManager::restoreDocument(const JournalEntry &entry)
+{
+    DocumentWindow *doc = createWindow();
+    doc->setCaption(entry.caption);
+    if (entry.format)
+        doc->setFormat(*entry.format);
+    doc->editor()->setText(entry.text);
+    doc->setModified(true);
+    JournalState &state = m_journals[doc];
+    if (state.timer)
+        state.timer->stop();
+    state.pendingSince.invalidate();
+    state.file = entry.file;
+    if (state.file.isEmpty()) {
+        // Whatever this text came from may go once this returns: it is on disk first.
+        JournalEntry copy = entry;
+        copy.file = state.file = Journal::newFileName();
+        if (!state.file.isEmpty())
+            Journal::write(copy);
+    }
+    state.written = !state.file.isEmpty();
+    m_area->setActiveSubWindow(doc);
+    return doc;
 }

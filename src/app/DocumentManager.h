@@ -1,18 +1,24 @@
 #pragma once
 
+#include "core/Journal.h"
 #include "core/SearchEngine.h"
 #include "documents/DocumentWindow.h"
 #include "documents/FileDialogs.h"
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 class ClipboardReader;
+class JournalWriter;
 class QMdiArea;
 class QMdiSubWindow;
+class QTimer;
 class RecentFileStore;
 
 // The table of open documents: numbered slots, each empty or holding one
@@ -45,6 +51,9 @@ public:
     bool isFileOpen(const QString &path) const;
     // Shared by every editor, and used for printing.
     QFont documentFont() const;
+    // Every open editor shows font, and so do windows made later; nothing
+    // becomes modified, and the font is not kept beyond the run.
+    void setDocumentFont(const QFont &font);
 
     // A new window in the lowest free slot, shown and active.
     DocumentWindow *createWindow();
@@ -56,6 +65,18 @@ public:
     bool openFile(const QString &path);
     // The Open command: dialog, already-open check, new window, recent list.
     void openFileCommand();
+
+    // A window for text a copy that died left unsaved: captioned, formatted and
+    // modified as it was. Its journal stays on disk (entry.file; one is
+    // written at once when empty) until the text is saved or dropped.
+    DocumentWindow *restoreDocument(const JournalEntry &entry);
+
+    // Unsaved text is journalled quietMs after the last change, and no later
+    // than longestMs after the first change not yet written.
+    void setJournalDelays(int quietMs, int longestMs);
+    JournalWriter &journalWriter() { return *m_journalWriter; }
+    // The journal file of an open document; empty while it has none.
+    QString journalOf(DocumentWindow *doc) const;
 
 signals:
     void documentCreated(DocumentWindow *doc);
@@ -72,6 +93,9 @@ private:
     void onActivated(QMdiSubWindow *w);
     void onClosed(DocumentWindow *doc);
     void onWindowState(WindowState state);
+    void onModificationChanged(DocumentWindow *doc, bool modified);
+    void writeJournal(DocumentWindow *doc);
+    void dropJournal(DocumentWindow *doc);
 
     QMdiArea *m_area;
     RecentFileStore *m_recentFiles;
@@ -85,4 +109,21 @@ private:
     // Window states are remembered only when the user changes them, not
     // while windows are made or closed.
     bool m_stateLocked = false;
+
+    struct JournalState {
+        QString file;
+        QTimer *timer = nullptr;
+        // Since the first change that is not in the journal yet.
+        QElapsedTimer pendingSince;
+        // A write has been given to the writer: the file may exist.
+        bool written = false;
+        // How long taking the text took last time: a large document is
+        // journalled less often, so that the pauses stay a small share.
+        qint64 takeMs = 0;
+    };
+    QHash<DocumentWindow *, JournalState> m_journals;
+    int m_journalQuietMs = 3000;
+    int m_journalLongestMs = 15000;
+    // Finishes the writes it was given when the manager goes.
+    std::unique_ptr<JournalWriter> m_journalWriter;
 };

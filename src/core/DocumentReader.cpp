@@ -1,5 +1,7 @@
 #include "DocumentReader.h"
 
+#include "core/DocumentText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
@@ -59,7 +61,7 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
         if (decoder.failed())
             return false;
         if (!text.isEmpty())
-            cursor.insertText(text);
+            cursor.insertText(DocumentText::toDocument(text));
         if (n == 0)
             return true;
         done += n;

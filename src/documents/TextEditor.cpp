@@ -1,8 +1,10 @@
 #include "TextEditor.h"
 
 #include "core/DocumentReader.h"
+#include "core/DocumentText.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -58,9 +60,7 @@ int TextEditor::selLength() const
 
 QString TextEditor::selText() const
 {
-    QString s = textCursor().selectedText();
-    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return s;
+    return DocumentText::fromDocument(textCursor().selectedText());
 }
 
 void TextEditor::setSelection(int start, int length)
@@ -77,8 +77,25 @@ void TextEditor::setSelection(int start, int length)
 void TextEditor::setSelText(const QString &text)
 {
     QTextCursor c = textCursor();
-    c.insertText(text);
+    c.insertText(DocumentText::toDocument(text));
     setTextCursor(c);
+}
+
+void TextEditor::setText(const QString &text) { setPlainText(DocumentText::toDocument(text)); }
+
+QString TextEditor::rawText() const { return document()->toRawText(); }
+
+QMimeData *TextEditor::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(selText());
+    return data;
+}
+
+void TextEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (source && source->hasText())
+        setSelText(source->text());
 }
 
 int TextEditor::length() const
@@ -100,16 +117,13 @@ QChar TextEditor::characterAt(int pos) const
 {
     if (pos < 0 || pos >= length())
         return QChar();
-    const QChar ch = document()->characterAt(pos);
-    return ch == QChar::ParagraphSeparator ? QChar(QLatin1Char('\n')) : ch;
+    return DocumentText::fromDocument(document()->characterAt(pos), pos > 0 ? document()->characterAt(pos - 1) : QChar());
 }
 
 QString TextEditor::text() const
 {
     // toPlainText() would turn no-break spaces into blanks; keep every character.
-    QString s = document()->toRawText();
-    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return s;
+    return DocumentText::fromDocument(document()->toRawText());
 }
 
 void TextEditor::keyPressEvent(QKeyEvent *e)

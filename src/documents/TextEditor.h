@@ -27,6 +27,11 @@ public:
     QChar characterAt(int pos) const;
     // The whole text with '\n' line breaks, every other character kept as it is.
     QString text() const;
+    // Replaces the whole text (as a file's text: any character it may hold).
+    void setText(const QString &text);
+    // The document's own copy of the text, for DocumentText::fromDocument();
+    // cheaper than text() on this thread.
+    QString rawText() const;
 
     // Shows doc (prepared, filled, and owned by this thread) in place of the
     // current document; the editor owns it from now on.
@@ -48,6 +53,10 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    // Keyboard copy, paste and drops go through the same translation as the
+    // program's own commands.
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void watchDocument();

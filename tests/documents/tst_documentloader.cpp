@@ -308,6 +308,50 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("first words"));
         VERIFY_PROMPTS(f);
     }
+    // U+2029, U+FDD0 and U+FDD1 are structure to a text document; after an
+    // edit they are saved byte for byte, and copy and paste keep them too.
+    void separatorCharactersSurviveAnEdit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray small = TestSupport::readFile(QStringLiteral(JOTWELL_FIXTURES "/roundtrip/utf8-separators.txt"));
+        QVERIFY(small.contains("\xe2\x80\xa9") && small.contains("\xef\xb7\x90") && small.contains("\xef\xb7\x91"));
+        QTest::newRow("small file") << small;
+        // Large enough for the worker thread's reader.
+        QTest::newRow("large file") << prose(3'000'000, QString::fromUtf8(small)).toUtf8();
+    }
+
+    void separatorCharactersSurviveAnEdit()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString expected = QString::fromUtf8(bytes);
+        QTemporaryDir dir;
+        const QString path = TestSupport::writeFile(dir.filePath("separators.txt"), bytes);
+        AppFixture f;
+        const int slot = openInWindow(f, path);
+        QVERIFY(slot > 0);
+        TextEditor *editor = f.doc(slot)->editor();
+        // One position for one character.
+        QCOMPARE(editor->length(), expected.size());
+        const qsizetype at = expected.indexOf(QChar(0xFDD0));
+        QCOMPARE(editor->characterAt(int(at)), QChar(0xFDD0));
+        QCOMPARE(editor->text(), expected);
+
+        editor->setSelection(0, 0);
+        editor->setSelText(QStringLiteral("x"));
+        f.doc(slot)->save();
+        QCOMPARE(TestSupport::readFile(path), "x" + bytes);
+
+        // Out through the program's Copy and the editor's own, into another document.
+        editor->setSelection(1, editor->length());
+        QCOMPARE(editor->selText(), expected);
+        editor->copy();
+        TextEditor *other = f.doc(1)->editor();
+        other->paste();
+        other->setSelText(editor->selText());
+        QCOMPARE(other->text(), expected + expected);
+        f.discardAll();
+        VERIFY_PROMPTS(f);
+    }
 };
 
 JOTWELL_TEST_MAIN(tst_documentloader)

@@ -1,0 +1,234 @@
+#include "AppFixture.h"
+
+#include "app/DocumentManager.h"
+#include "app/MainWindow.h"
+#include "core/Journal.h"
+#include "core/JournalWriter.h"
+#include "core/RecoveryCopies.h"
+#include "core/StateFolder.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+// Unsaved text survives a copy of the program that is killed: it is journalled
+// while the program runs and offered back at the next start.
+namespace {
+
+void clearStateFolder()
+{
+    for (const QString &file : Journal::list())
+        Journal::remove(file);
+    for (const RecoveryCopy &copy : RecoveryCopies::leftovers())
+        RecoveryCopies::discard(copy.file);
+}
+
+// A journal as a copy that was killed leaves it.
+QString leaveJournal(const QString &caption, const QString &text, std::optional<TextFormat> format = std::nullopt)
+{
+    JournalEntry e{Journal::newFileName(), caption, format, text};
+    return Journal::write(e) ? e.file : QString();
+}
+
+QString question(const QStringList &labels)
+{
+    QString text = labels.size() == 1 ? QStringLiteral("Jotwell stopped without saving 1 document:")
+                                       : QStringLiteral("Jotwell stopped without saving %1 documents:").arg(labels.size());
+    for (const QString &l : labels)
+        text += QLatin1Char('\r') + l;
+    return text + (labels.size() == 1 ? QStringLiteral("\rRestore it?") : QStringLiteral("\rRestore them?"));
+}
+
+void expectOffer(AppFixture &f, const QStringList &labels, Prompt::Answer answer)
+{
+    f.script.expectMessage(question(labels), Prompt::Icon::Question, Prompt::Buttons::YesNo, answer);
+}
+
+JournalEntry journalOf(AppFixture &f, DocumentWindow *doc)
+{
+    f.documents()->journalWriter().flush();
+    JournalEntry e;
+    const QString file = f.documents()->journalOf(doc);
+    if (!file.isEmpty())
+        Journal::read(file, &e);
+    return e;
+}
+} // namespace
+
+class tst_recovery : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestSupport::clearStore();
+        clearStateFolder();
+    }
+
+    // Typed text reaches a journal shortly after the change; the journal goes
+    // when the text is saved or the document closed without saving.
+    void journalFollowsTheDocument_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed without saving") << false;
+    }
+
+    void journalFollowsTheDocument()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        AppFixture f;
+        f.documents()->setJournalDelays(50, 500);
+        DocumentWindow *doc = f.doc(1);
+        doc->editor()->setSelText(QStringLiteral("grabbed\nnot saved"));
+        QTRY_COMPARE(Journal::list().size(), 1);
+        f.documents()->journalWriter().flush();
+        JournalEntry e;
+        QVERIFY(Journal::read(Journal::list().constFirst(), &e));
+        QCOMPARE(e.caption, QStringLiteral("Untitled:1"));
+        QCOMPARE(e.text, QStringLiteral("grabbed\nnot saved"));
+        QVERIFY(!e.format);
+
+        if (save) {
+            QVERIFY(doc->saveTo(dir.filePath("kept.txt")));
+        } else {
+            f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
+                                   Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
+            doc->closeDocument();
+        }
+        f.documents()->journalWriter().flush();
+        QVERIFY(Journal::list().isEmpty());
+        VERIFY_PROMPTS(f);
+    }
+
+    // While changes keep coming the journal is rewritten once per interval,
+    // not at each keystroke, and holds the latest text.
+    void journalIsWrittenOncePerInterval()
+    {
+        AppFixture f;
+        f.documents()->setJournalDelays(300, 600);
+        DocumentWindow *doc = f.doc(1);
+        QElapsedTimer typing;
+        typing.start();
+        int keys = 0;
+        while (typing.elapsed() < 1500) {
+            doc->editor()->setSelText(QStringLiteral("k"));
+            ++keys;
+            QTest::qWait(40);
+        }
+        const qint64 elapsed = typing.elapsed();
+        f.documents()->journalWriter().flush();
+        const int writes = f.documents()->journalWriter().writes();
+        QVERIFY2(writes >= 1, "no journal while the changes kept coming");
+        QVERIFY2(writes <= elapsed / 600 + 1, qPrintable(QStringLiteral("%1 writes for %2 keys").arg(writes).arg(keys)));
+        QTRY_COMPARE(journalOf(f, doc).text, QString(keys, QLatin1Char('k')));
+    }
+
+    // A killed run left journals: they are offered and come back as modified
+    // documents with their captions, formats and texts.
+    void killedRunIsRestored()
+    {
+        const TextFormat latin1CrLf{TextFormat::Latin1, TextFormat::CRLF};
+        const QString fromFile = leaveJournal("/nowhere/notes.txt", QString::fromUtf8("caf\xc3\xa9\nline two"), latin1CrLf);
+        const QString untitled = leaveJournal("Untitled:2", QStringLiteral("typed \u2029 kept\n"));
+        QVERIFY(!fromFile.isEmpty() && !untitled.isEmpty());
+
+        AppFixture f(false);
+        expectOffer(f, {"/nowhere/notes.txt", "Untitled:2"}, Prompt::Answer::Yes);
+        QVERIFY(f.main->start());
+        VERIFY_PROMPTS(f);
+        QCOMPARE(f.documents()->openCount(), 3);
+        // The window the program starts with stays empty for the start-up grab.
+        QCOMPARE(f.doc(1)->editor()->text(), QString());
+
+        DocumentWindow *notes = f.doc(2);
+        QCOMPARE(notes->caption(), QStringLiteral("/nowhere/notes.txt"));
+        QCOMPARE(notes->editor()->text(), QString::fromUtf8("caf\xc3\xa9\nline two"));
+        QVERIFY(notes->isModified());
+        QVERIFY(notes->format() == latin1CrLf);
+        DocumentWindow *typed = f.doc(3);
+        QCOMPARE(typed->caption(), QStringLiteral("Untitled:2"));
+        QCOMPARE(typed->editor()->text(), QStringLiteral("typed \u2029 kept\n"));
+        QVERIFY(typed->isModified());
+
+        // Their journals stay until the text is safe.
+        QCOMPARE(f.documents()->journalOf(notes), fromFile);
+        QVERIFY(QFile::exists(fromFile));
+        QTemporaryDir dir;
+        QVERIFY(notes->saveTo(dir.filePath("notes.txt")));
+        f.documents()->journalWriter().flush();
+        QVERIFY(!QFile::exists(fromFile));
+        QCOMPARE(Journal::list(), QStringList{untitled});
+    }
+
+    void noDiscardsTheJournals()
+    {
+        leaveJournal("Untitled:1", "lost on purpose");
+        AppFixture f(false);
+        expectOffer(f, {"Untitled:1"}, Prompt::Answer::No);
+        QVERIFY(f.main->start());
+        VERIFY_PROMPTS(f);
+        QCOMPARE(f.documents()->openCount(), 1);
+        QVERIFY(!f.doc(1)->isModified());
+        QVERIFY(Journal::list().isEmpty());
+    }
+
+    // What does not fit under the window limit waits for the next start.
+    void windowLimitKeepsTheRest()
+    {
+        TestSupport::writeSettings({{"Max Open Files", "2"}});
+        for (int i = 1; i <= 3; ++i)
+            leaveJournal(QStringLiteral("Untitled:%1").arg(i), QStringLiteral("text %1").arg(i));
+        const QStringList before = Journal::list();
+        {
+            AppFixture f(false);
+            expectOffer(f, {"Untitled:1", "Untitled:2", "Untitled:3"}, Prompt::Answer::Yes);
+            f.script.expectMessage(QStringLiteral("Maximum number of files open! 2 of the documents are kept for the next start."),
+                                   Prompt::Icon::Warning);
+            QVERIFY(f.main->start());
+            VERIFY_PROMPTS(f);
+            QCOMPARE(f.documents()->openCount(), 2);
+            QCOMPARE(f.doc(2)->editor()->text(), QStringLiteral("text 1"));
+            QCOMPARE(Journal::list(), before);
+            // Closed without saving: its own journal goes, the others stay.
+            f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
+                                   Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
+            f.doc(2)->closeDocument();
+            f.documents()->journalWriter().flush();
+            VERIFY_PROMPTS(f);
+        }
+        QCOMPARE(Journal::list(), before.mid(1));
+    }
+
+    // A file cut off while it was rewritten in place comes back as it was,
+    // captioned with its path so that Save writes it back.
+    void leftoverCopyIsOffered()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("diary.txt");
+        TestSupport::writeFile(path, "old line 1\r\nold line 2\r\n");
+        const QString copy = RecoveryCopies::keep(path);
+        QVERIFY(!copy.isEmpty());
+        TestSupport::writeFile(path, "old li");   // the write that was cut off
+
+        AppFixture f(false);
+        expectOffer(f, {path + " (as it was before a save that did not finish)"}, Prompt::Answer::Yes);
+        QVERIFY(f.main->start());
+        VERIFY_PROMPTS(f);
+        DocumentWindow *doc = f.doc(2);
+        QVERIFY(doc);
+        QCOMPARE(doc->caption(), path);
+        QCOMPARE(doc->editor()->text(), QStringLiteral("old line 1\nold line 2\n"));
+        QVERIFY(doc->isModified());
+        QVERIFY(RecoveryCopies::leftovers().isEmpty());
+        // Until it is saved, a journal holds it.
+        QCOMPARE(journalOf(f, doc).text, QStringLiteral("old line 1\nold line 2\n"));
+        doc->save();
+        QCOMPARE(TestSupport::readFile(path), QByteArray("old line 1\r\nold line 2\r\n"));
+    }
+};
+
+JOTWELL_TEST_MAIN(tst_recovery)
+#include "tst_recovery.moc"
