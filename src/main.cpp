@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "dialogs/HelpWindow.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("jotwell"));
     // Hidden in the tray the program has no visible window, yet runs on.
     QApplication::setQuitOnLastWindowClosed(false);
+    HelpWindow::install();
 
     SettingsStore store;
     MainWindow window;

@@ -2,9 +2,15 @@
 
 #include "app/ClipGrabber.h"
 #include "app/DocumentManager.h"
+#include "app/RecoveryOffer.h"
+#include "app/StatusPanels.h"
+#include "app/TrayIcon.h"
 #include "app/WindowArrangement.h"
 #include "core/FilePaths.h"
 #include "core/RecentFileStore.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/SettingsDialog.h"
+#include "documents/DocumentPrinter.h"
 #include "documents/TextEditor.h"
 #include "platform/AppInfo.h"
 #include "platform/ClipboardReader.h"
@@ -24,6 +30,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <new>
@@ -65,9 +72,11 @@ MainWindow::MainWindow()
     DocumentContext &shared = m_documents->context();
     shared.fileCommands = m_actions;
     shared.trailingMenus = m_actions.documentMenus;
+    m_printer = std::make_unique<DocumentPrinter>();
+    shared.printer = m_printer.get();
 
     buildToolbar();
-    buildStatusBar();
+    m_status = new StatusPanels(statusBar());
     connectActions();
     connectDocuments();
     showMenusOf(nullptr);
@@ -103,50 +112,17 @@ void MainWindow::buildToolbar()
     m_toolBar->addAction(a.toolFind);
 }
 
-void MainWindow::buildStatusBar()
-{
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(true);
-    const char *tips[] = {"Clipboard grabbing mode", "Number of open documents", "Is current document saved",
-                          "Numlock state", "Capslock state", "Insert or Overtype mode", "Document size"};
-    const char *texts[] = {"", "", "", "NUM", "CAPS", "INS", "0"};
-    for (int i = 1; i <= 7; ++i) {
-        auto *label = new QLabel(QLatin1String(texts[i - 1]), bar);
-        label->setObjectName(QStringLiteral("Panel") + QString::number(i));
-        label->setToolTip(QLatin1String(tips[i - 1]));
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setContentsMargins(4, 0, 4, 0);
-        if (i >= 4 && i <= 6)
-            label->setAlignment(Qt::AlignCenter);
-        if (i == 7)
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_panels[i] = label;
-    }
-    bar->addWidget(m_panels[1]);
-    bar->addWidget(m_panels[2]);
-    bar->addWidget(m_panels[3], 1);
-    for (int i = 4; i <= 6; ++i) {
-        m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("CAPS")) + 12);
-        bar->addPermanentWidget(m_panels[i]);
-    }
-    m_panels[7]->setMinimumWidth(m_panels[7]->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
-    bar->addPermanentWidget(m_panels[7]);
-}
+QLabel *MainWindow::panel(int number) const { return m_status->panel(number); }
 
-bool MainWindow::trayAvailable() const { return m_trayIcon && m_trayIcon->isVisible(); }
+bool MainWindow::trayAvailable() const { return m_tray && m_tray->isAvailable(); }
+
+QSystemTrayIcon *MainWindow::trayIcon() const { return m_tray ? m_tray->icon() : nullptr; }
 
 void MainWindow::buildTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_trayIcon = new QSystemTrayIcon(windowIcon(), this);
-    m_trayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    m_trayIcon->setToolTip(m_trayTip);
-    m_trayIcon->setContextMenu(m_actions.trayMenu);
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r != QSystemTrayIcon::DoubleClick)
-            return;
+    m_tray = new TrayIcon(windowIcon(), m_actions.trayMenu, this);
+    m_tray->setToolTip(m_trayTip);
+    connect(m_tray, &TrayIcon::doubleClicked, this, [this] {
         if (isMinimized())
             showNormal();
         if (!isVisible())
@@ -154,7 +130,33 @@ void MainWindow::buildTray()
         raise();
         activateWindow();
     });
-    m_trayIcon->show();
+}
+
+bool MainWindow::raiseOpenDialog()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    modal->raise();
+    modal->activateWindow();
+    return true;
+}
+
+void MainWindow::showSettingsDialog()
+{
+    if (raiseOpenDialog())
+        return;
+    SettingsDialog dialog(this, m_settingsTab);
+    dialog.exec();
+    m_settingsTab = dialog.currentTab();
+}
+
+void MainWindow::showAboutDialog()
+{
+    if (raiseOpenDialog())
+        return;
+    AboutDialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::connectActions()
@@ -180,12 +182,20 @@ void MainWindow::connectActions()
     connect(a.clipGrab, &QAction::triggered, this, toggleGrab);
     connect(a.trayClipGrab, &QAction::triggered, this, toggleGrab);
     connect(a.clearClipboard, &QAction::triggered, this, &MainWindow::clearClipboard);
+    connect(a.font, &QAction::triggered, this, [this] {
+        // The dialog opens on the current editor's font.
+        DocumentWindow *doc = m_documents->activeDocument();
+        if (const auto font = Prompt::current().font(doc ? doc->editor()->font() : m_documents->documentFont()))
+            m_documents->setDocumentFont(*font);
+    });
 
     connect(a.cascade, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(a.tileHorizontal, &QAction::triggered, this, [this] { WindowArrangement::tile(m_mdiArea, true); });
     connect(a.tileVertical, &QAction::triggered, this, [this] { WindowArrangement::tile(m_mdiArea, false); });
     connect(a.arrangeIcons, &QAction::triggered, this, [this] { WindowArrangement::arrangeIcons(m_mdiArea); });
     connect(a.windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
+    connect(a.settings, &QAction::triggered, this, &MainWindow::showSettingsDialog);
+    connect(a.about, &QAction::triggered, this, &MainWindow::showAboutDialog);
     connect(a.helpContents, &QAction::triggered, this, [] { Prompt::current().help(15, 0); });
     connect(a.helpIndex, &QAction::triggered, this, [] { Prompt::current().help(257, 0); });
     connect(a.showWindow, &QAction::triggered, this, [this] {
@@ -216,6 +226,11 @@ void MainWindow::connectActions()
     connect(a.toolFind, &QAction::triggered, this, onActive(&DocumentWindow::find));
 
     connect(&settings(), &SettingsStore::changed, this, &MainWindow::showSettings);
+    // Once a run: every later change would fail the same way.
+    connect(&settings(), &SettingsStore::writeFailed, this, [this](const QString &message) {
+        if (!std::exchange(m_settingsWriteWarned, true))
+            Prompt::message(message, Prompt::Icon::Warning);
+    });
     connect(m_recentFiles, &RecentFileStore::changed, this, &MainWindow::refreshRecentFiles);
     connect(m_grabber, &ClipGrabber::grabbing, this, &MainWindow::bringForward);
 }
@@ -260,7 +275,12 @@ bool MainWindow::start()
 {
     m_alreadyRunning = false;
     m_instance = std::make_unique<SingleInstance>();
-    if (!m_instance->tryAcquire()) {
+    const SingleInstance::Result lock = m_instance->tryAcquire();
+    if (lock == SingleInstance::Result::CannotLock)
+        Prompt::message(m_instance->errorString() + QStringLiteral("\r") + AppInfo::title()
+                            + QStringLiteral(" runs without it: it cannot tell whether another copy is running."),
+                        Prompt::Icon::Warning);
+    if (lock == SingleInstance::Result::HeldByAnother) {
         m_alreadyRunning = true;
         finish();
         return false;
@@ -269,7 +289,7 @@ bool MainWindow::start()
     // Shown normal and centred at the design size (592 x 287 at 96 dpi with the
     // 8-point design font, 13 pixels a line), grown in step with a larger desktop font.
     const qreal scale = qMax<qreal>(1.0, fontMetrics().height() / 13.0);
-    resize(qRound(592 * scale), qRound(287 * scale));
+    resize(qMax(qRound(592 * scale), m_status->widthNeeded()), qRound(287 * scale));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
@@ -296,6 +316,7 @@ bool MainWindow::start()
         const QString name = m_documents->fileDialogs().askSaveFileName(QString());
         doc->setCaption(name.isEmpty() ? FilePaths::untitledCaption(doc->slot()) : name);
     }
+    RecoveryOffer::run(m_documents);
     refreshStatus();
 
     if (settings().values().grabbing())
@@ -354,17 +375,6 @@ QString MainWindow::grabModeName() const
     return QString();
 }
 
-void MainWindow::setPanelText(int number, const QString &text)
-{
-    QLabel *p = m_panels[number];
-    if (p->text() == text)
-        return;
-    p->setText(text);
-    // The grab mode and the document count are read in full, never clipped.
-    if (number == 1 || number == 2)
-        p->setMinimumWidth(p->sizeHint().width());
-}
-
 void MainWindow::showSettings()
 {
     const Settings &s = settings().values();
@@ -376,7 +386,7 @@ void MainWindow::showSettings()
     m_actions.clipGrab->setText(off ? QStringLiteral("Clip Grab &Disabled") : QStringLiteral("Clip Grab &Enabled"));
     m_actions.clipGrab->setChecked(!off);
     m_actions.trayClipGrab->setText(off ? QStringLiteral("&Enable Clip Grab") : QStringLiteral("&Disable Clip Grab"));
-    setPanelText(1, QStringLiteral("Clipboard Grab Mode: ") + grabModeName());
+    m_status->setText(1, QStringLiteral("Clipboard Grab Mode: ") + grabModeName());
 }
 
 void MainWindow::refreshStatus()
@@ -384,15 +394,15 @@ void MainWindow::refreshStatus()
     const QString tip = AppInfo::title() + QStringLiteral(" - ") + grabModeName();
     if (tip != m_trayTip) {
         m_trayTip = tip;
-        if (m_trayIcon)
-            m_trayIcon->setToolTip(tip);
+        if (m_tray)
+            m_tray->setToolTip(tip);
     }
     showSettings();
     const QList<DocumentWindow *> docs = m_documents->documents();
-    setPanelText(2, QStringLiteral("Number Open Files: ") + QString::number(docs.size()));
+    m_status->setText(2, QStringLiteral("Number Open Files: ") + QString::number(docs.size()));
     if (docs.isEmpty()) {
-        setPanelText(7, QStringLiteral("0"));
-        setPanelText(3, QString());
+        m_status->setText(7, QStringLiteral("0"));
+        m_status->setText(3, QString());
         return;
     }
     DocumentWindow *active = m_documents->activeDocument();
@@ -401,8 +411,8 @@ void MainWindow::refreshStatus()
         if (w != active)
             continue;
         TextEditor *editor = w->editor();
-        setPanelText(7, QString::number(editor->sizeCrLf()));
-        setPanelText(3, w->isModified() ? QStringLiteral("Unsaved") : QStringLiteral("Saved"));
+        m_status->setText(7, QString::number(editor->sizeCrLf()));
+        m_status->setText(3, w->isModified() ? QStringLiteral("Unsaved") : QStringLiteral("Saved"));
         m_actions.toolSave->setEnabled(w->isModified());
         const bool selection = editor->selLength() > 0;
         m_actions.toolCut->setEnabled(selection);
@@ -453,10 +463,8 @@ void MainWindow::fillWindowMenu()
 void MainWindow::updateKeyboardPanels()
 {
     const KeyboardState::Locks locks = KeyboardState::locks();
-    m_panels[4]->setEnabled(locks.numLock);
-    m_panels[5]->setEnabled(locks.capsLock);
     DocumentWindow *doc = m_documents->activeDocument();
-    m_panels[6]->setEnabled(!(doc && doc->editor()->overwriteMode()));
+    m_status->showKeys(locks.numLock, locks.capsLock, !(doc && doc->editor()->overwriteMode()));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *e)
@@ -499,12 +507,17 @@ void MainWindow::closeEvent(QCloseEvent *e)
         e->accept();
         return;
     }
-    for (DocumentWindow *w : m_documents->documents()) {
-        if (!w->close()) {
+    // Every question first: Cancel at any of them leaves every window open.
+    const QList<DocumentWindow *> docs = m_documents->documents();
+    for (const QPointer<DocumentWindow> w : docs) {
+        if (w && !w->maybeSave()) {
             e->ignore();
             return;
         }
     }
+    for (const QPointer<DocumentWindow> w : docs)
+        if (w)
+            w->closeAnswered();
     if (m_documents->anyOpen()) {
         e->ignore();
         return;
@@ -523,8 +536,8 @@ void MainWindow::finish()
     if (m_documents->anyOpen())
         return;
     m_cycleTimer.stop();
-    if (m_trayIcon)
-        m_trayIcon->hide();
+    if (m_tray)
+        m_tray->hide();
     m_finished = true;
     if (m_instance)
         m_instance->release();

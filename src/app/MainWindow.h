@@ -10,6 +10,7 @@
 class ClipboardReader;
 class ClipGrabber;
 class DocumentManager;
+class DocumentPrinter;
 class DocumentWindow;
 class QLabel;
 class QMdiArea;
@@ -17,6 +18,8 @@ class QSystemTrayIcon;
 class QToolBar;
 class RecentFileStore;
 class SingleInstance;
+class StatusPanels;
+class TrayIcon;
 
 // The main window: holds the document windows, runs the clip-grab cycle and
 // shows the program's state in its toolbar, status bar and tray icon.
@@ -39,12 +42,12 @@ public:
     ClipboardReader *clipboard() const { return m_clipboard; }
     ClipGrabber *grabber() const { return m_grabber; }
     RecentFileStore *recentFiles() const { return m_recentFiles; }
-    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QSystemTrayIcon *trayIcon() const;
     const AppActions &actions() const { return m_actions; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QToolBar *toolBar() const { return m_toolBar; }
     // Status bar panel by number, 1 to 7.
-    QLabel *panel(int number) const { return m_panels.at(number); }
+    QLabel *panel(int number) const;
     // The tray icon's tip, kept also when there is no tray.
     QString trayToolTip() const { return m_trayTip; }
     bool trayAvailable() const;
@@ -60,15 +63,18 @@ protected:
 
 private:
     void buildToolbar();
-    void buildStatusBar();
     void buildTray();
     void connectActions();
     void connectDocuments();
     void finish();
 
     void refreshStatus();
-    void setPanelText(int number, const QString &text);
     void showSettings();
+    // Settings and About, from the menus or the tray: never while another
+    // modal dialog is open (that one comes to the front instead).
+    void showSettingsDialog();
+    void showAboutDialog();
+    bool raiseOpenDialog();
     void showMenusOf(DocumentWindow *doc);
     void refreshRecentFiles();
     void updateKeyboardPanels();
@@ -89,17 +95,21 @@ private:
     QTimer m_cycleTimer;
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_toolBar = nullptr;
-    QSystemTrayIcon *m_trayIcon = nullptr;
+    TrayIcon *m_tray = nullptr;
+    // The Settings dialog opens again on the tab it was left on.
+    int m_settingsTab = 1;
     ClipboardReader *m_clipboard = nullptr;
     RecentFileStore *m_recentFiles = nullptr;
     DocumentManager *m_documents = nullptr;
     ClipGrabber *m_grabber = nullptr;
-    std::array<QLabel *, 8> m_panels{};
+    StatusPanels *m_status = nullptr;
     QList<QAction *> m_windowListItems;
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<DocumentPrinter> m_printer;
     QString m_trayTip;
     bool m_closeAllPending = false;
     bool m_saveAllPending = false;
     bool m_alreadyRunning = false;
+    bool m_settingsWriteWarned = false;
     bool m_finished = false;
 };

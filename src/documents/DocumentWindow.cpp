@@ -6,6 +6,7 @@
 #include "dialogs/EditorSearch.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/FindReplaceDialog.h"
+#include "documents/DocumentPrinter.h"
 #include "documents/FileDialogs.h"
 #include "documents/TextEditor.h"
 #include "platform/BusyCursor.h"
@@ -177,6 +178,7 @@ void DocumentWindow::onTextChanged()
     if (!m_open)
         return;
     // Every change counts, also one that is undone again.
+    ++m_changes;
     m_modified = true;
     emit modificationChanged(true);
 }
@@ -261,7 +263,9 @@ void DocumentWindow::closeEvent(QCloseEvent *e)
         return;
     }
     emit closeRequested();
-    if (!maybeSave()) {
+    const bool answered = m_closeAnswered && m_answeredAt == m_changes;
+    m_closeAnswered = false;
+    if (!answered && !maybeSave()) {
         e->ignore();
         return;
     }
@@ -271,7 +275,20 @@ void DocumentWindow::closeEvent(QCloseEvent *e)
     QMdiSubWindow::closeEvent(e);
 }
 
+void DocumentWindow::closeAnswered()
+{
+    m_closeAnswered = true;
+    close();
+}
+
 bool DocumentWindow::maybeSave()
+{
+    const bool kept = !askToSave();
+    m_answeredAt = kept ? std::nullopt : std::optional<quint64>(m_changes);
+    return !kept;
+}
+
+bool DocumentWindow::askToSave()
 {
     if (!m_modified)
         return true;
@@ -294,7 +311,7 @@ bool DocumentWindow::maybeSave()
 
 void DocumentWindow::print()
 {
-    // Printing arrives with the print support.
+    m_context->printer->print(m_editor->text(), m_editor->selText(), m_editor->font());
 }
 
 void DocumentWindow::insertDateTime() { m_editor->setSelText(FilePaths::dateTimeText(QDateTime::currentDateTime())); }

@@ -6,8 +6,10 @@
 #include <QMdiSubWindow>
 #include <array>
 #include <functional>
+#include <optional>
 
 class ClipboardReader;
+class DocumentPrinter;
 class FileDialogs;
 class QAction;
 class QMenu;
@@ -30,6 +32,7 @@ struct FileCommands {
 // owns it; the application commands and menus in it belong to the main window.
 struct DocumentContext {
     FileDialogs *fileDialogs = nullptr;
+    DocumentPrinter *printer = nullptr;
     SearchEngine *search = nullptr;
     ClipboardReader *clipboard = nullptr;
     // Ctrl+V was pressed in some editor: the next Paste command only clears this.
@@ -90,6 +93,13 @@ public:
     // Pastes the clipboard's text, whatever the Ctrl+V guard says.
     void pasteClipboard();
 
+    // Asks about unsaved changes; Yes saves. False when the user keeps the
+    // window (Cancel, or Yes that saved nothing).
+    bool maybeSave();
+    // Closes without asking again, the question having been answered by
+    // maybeSave() - unless the text changed since.
+    void closeAnswered();
+
     // The top-level menus, in menu-bar order, and the editor's pop-up menu.
     QList<QMenu *> menuBarMenus() const;
     QMenu *popupMenu() const { return m_popupMenu; }
@@ -117,9 +127,8 @@ protected:
 private:
     void buildMenus();
     void connectCommands();
-    // False when the user kept the window: Cancel, or Yes that saved nothing.
-    bool maybeSave();
     void saveAfterAsking(const QString &path);
+    bool askToSave();
     void onTextChanged();
     void onPasteKey();
     void paste();
@@ -135,6 +144,10 @@ private:
     TextFormat m_format;
     bool m_modified = false;
     bool m_open = true;
+    // Changes of the text, counted; the count when the close question was answered.
+    quint64 m_changes = 0;
+    std::optional<quint64> m_answeredAt;
+    bool m_closeAnswered = false;
 
     QMenu *m_fileMenu = nullptr;
     QMenu *m_editMenu = nullptr;

@@ -4,12 +4,16 @@
 #include "platform/HelpRequest.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace Prompt {
 
@@ -53,18 +57,31 @@ public:
 
     std::optional<QString> file(const FileRequest &r) override
     {
-        QFileDialog dlg(dialogParent(), r.title, r.initialDir, r.filter);
-        dlg.setAcceptMode(r.kind == FileKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        QFileDialog dlg(dialogParent(), r.title, startFolder(r), r.filter);
+        const bool open = r.kind == FileKind::Open;
+        dlg.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dlg.setFileMode(QFileDialog::AnyFile);
         // The program asks its own overwrite question.
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (!r.defaultSuffix.isEmpty())
+        // Opening, the suffix is added only to a name that does not exist as typed.
+        if (!open && !r.defaultSuffix.isEmpty())
             dlg.setDefaultSuffix(r.defaultSuffix);
         if (!r.fileName.isEmpty())
             dlg.selectFile(r.fileName);
+        if (r.helpContext) {
+            // Qt's own dialog, which can carry a Help button for its topic.
+            dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+            if (auto *buttons = dlg.findChild<QDialogButtonBox *>()) {
+                QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
+                help->setObjectName(QStringLiteral("helpButton"));
+                QObject::connect(help, &QPushButton::clicked, &dlg,
+                                 [context = r.helpContext] { current().help(1, context); });
+            }
+        }
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return dlg.selectedFiles().constFirst();
+        const QString chosen = dlg.selectedFiles().constFirst();
+        return open ? openName(chosen, r.defaultSuffix) : chosen;
     }
 
     std::optional<QFont> font(const QFont &initial) override
@@ -75,6 +92,14 @@ public:
         if (!ok)
             return std::nullopt;
         return f;
+    }
+
+    std::optional<QString> folder(const QString &title, const QString &initialDir) override
+    {
+        const QString dir = QFileDialog::getExistingDirectory(dialogParent(), title, initialDir);
+        if (dir.isEmpty())
+            return std::nullopt;
+        return dir;
     }
 
     bool print(PrintRequest &r) override
@@ -112,6 +137,21 @@ void install(Prompter *p) { installed = p; }
 Answer message(const QString &text, Icon icon, Buttons buttons)
 {
     return current().message(Message{text, AppInfo::title(), icon, buttons});
+}
+
+QString startFolder(const FileRequest &r)
+{
+    // Without a folder of its own the dialog starts in the current folder
+    // (Save As has made it the document's), not where a dialog was last.
+    return r.initialDir.isEmpty() ? QDir::currentPath() : r.initialDir;
+}
+
+QString openName(const QString &chosen, const QString &defaultSuffix)
+{
+    const QFileInfo typed(chosen);
+    if (typed.exists() || defaultSuffix.isEmpty() || !typed.suffix().isEmpty())
+        return chosen;
+    return chosen + QLatin1Char('.') + defaultSuffix;
 }
 
 QWidget *dialogParent()

@@ -47,6 +47,8 @@ public:
     // The chosen full path, or nothing when the user cancelled.
     virtual std::optional<QString> file(const FileRequest &r) = 0;
     virtual std::optional<QFont> font(const QFont &initial) = 0;
+    // The chosen existing folder, or nothing when the user cancelled.
+    virtual std::optional<QString> folder(const QString &title, const QString &initialDir) = 0;
     // True when the user accepted; the printer then holds the choices.
     virtual bool print(PrintRequest &r) = 0;
     // Help viewer: command 1 shows a topic by context, 15 the contents, 257 the index.
@@ -60,6 +62,12 @@ void install(Prompter *p);
 
 // Shortcut for a message box titled with the application title.
 Answer message(const QString &text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
+
+// The folder a file dialog starts in: the request's, else the current folder.
+QString startFolder(const FileRequest &r);
+// The file an Open dialog gives for what was typed: the name itself when it
+// exists or has a suffix, otherwise the name with defaultSuffix added.
+QString openName(const QString &chosen, const QString &defaultSuffix);
 
 // The window dialogs are centred on: the active window, else the main window.
 QWidget *dialogParent();

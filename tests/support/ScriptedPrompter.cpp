@@ -54,6 +54,14 @@ ScriptedPrompter &ScriptedPrompter::expectFont(const std::optional<QFont> &answe
     return *this;
 }
 
+ScriptedPrompter &ScriptedPrompter::expectFolder(const QString &title, const QString &path)
+{
+    Step s{Kind::Folder, Prompt::Message{QString(), title}};
+    s.path = path;
+    steps << s;
+    return *this;
+}
+
 ScriptedPrompter &ScriptedPrompter::expectPrint(bool accept, bool selection)
 {
     Step s{Kind::Print, {}};
@@ -109,16 +117,32 @@ std::optional<QString> ScriptedPrompter::file(const Prompt::FileRequest &r)
     return s.path;
 }
 
-std::optional<QFont> ScriptedPrompter::font(const QFont &)
+std::optional<QFont> ScriptedPrompter::font(const QFont &initial)
 {
+    fontRequests << initial;
     Step s;
     if (!next(Kind::Font, &s, QStringLiteral("font dialog")))
         return std::nullopt;
     return s.font;
 }
 
+std::optional<QString> ScriptedPrompter::folder(const QString &title, const QString &initialDir)
+{
+    folderRequests << qMakePair(title, initialDir);
+    const QString what = QStringLiteral("folder dialog \"%1\"").arg(title);
+    Step s;
+    if (!next(Kind::Folder, &s, what))
+        return std::nullopt;
+    if (s.message.title != title)
+        problems << QStringLiteral("expected folder dialog \"%1\", got %2").arg(s.message.title, what);
+    if (s.path.isEmpty())
+        return std::nullopt;
+    return s.path;
+}
+
 bool ScriptedPrompter::print(Prompt::PrintRequest &r)
 {
+    printSelectionOffered << r.printSelection;
     Step s;
     if (!next(Kind::Print, &s, QStringLiteral("print dialog")))
         return false;
@@ -144,4 +168,7 @@ void ScriptedPrompter::clear()
     messages.clear();
     fileRequests.clear();
     helpRequests.clear();
+    folderRequests.clear();
+    printSelectionOffered.clear();
+    fontRequests.clear();
 }

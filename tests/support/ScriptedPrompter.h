@@ -20,6 +20,8 @@ public:
     // A file dialog of this kind and title, answered with path (empty: Cancel).
     ScriptedPrompter &expectFile(Prompt::FileKind kind, const QString &title, const QString &path);
     ScriptedPrompter &expectFont(const std::optional<QFont> &answer);
+    // A folder chooser with this title, answered with path (empty: Cancel).
+    ScriptedPrompter &expectFolder(const QString &title, const QString &path);
     ScriptedPrompter &expectPrint(bool accept, bool selection = false);
 
     // Every expected prompt came, in order, and nothing else did.
@@ -31,15 +33,22 @@ public:
     QList<Prompt::Message> messages;
     QList<Prompt::FileRequest> fileRequests;
     QList<QPair<int, int>> helpRequests;
+    // Whether each print dialog opened with Selection chosen.
+    QList<bool> printSelectionOffered;
+    // The font each font dialog opened with.
+    QList<QFont> fontRequests;
+    // Title and starting folder of each folder chooser.
+    QList<QPair<QString, QString>> folderRequests;
 
     Prompt::Answer message(const Prompt::Message &m) override;
     std::optional<QString> file(const Prompt::FileRequest &r) override;
     std::optional<QFont> font(const QFont &initial) override;
+    std::optional<QString> folder(const QString &title, const QString &initialDir) override;
     bool print(Prompt::PrintRequest &r) override;
     void help(int command, int context) override;
 
 private:
-    enum class Kind { Message, File, Font, Print };
+    enum class Kind { Message, File, Font, Folder, Print };
     struct Step {
         Kind kind;
         Prompt::Message message;
