@@ -230,14 +230,9 @@ private slots:
         QFETCH(QString, runtime);
         QTemporaryDir dir;
         const QString file = TestSupport::writeFile(dir.filePath("file"), "not a folder");
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedTmp = qgetenv("TMPDIR");
-        auto restore = qScopeGuard([&] {
-            qputenv("XDG_RUNTIME_DIR", savedRuntime);
-            qputenv("TMPDIR", savedTmp);
-        });
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime)));
-        qputenv("TMPDIR", QFile::encodeName(file));
+        std::optional<TestSupport::ScopedEnv> env;
+        env.emplace(std::initializer_list<std::pair<const char *, QByteArray>>{
+            {"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime))}, {"TMPDIR", QFile::encodeName(file)}});
         SingleInstance probe;
         QCOMPARE(probe.tryAcquire(), SingleInstance::Result::CannotLock);
         QVERIFY(probe.errorString().contains(QFileInfo(probe.lockPath()).absolutePath()));
@@ -245,9 +240,8 @@ private slots:
         f.script.expectMessage(probe.errorString() + "\rJotwell runs without it: it cannot tell whether another copy is running.",
                                Prompt::Icon::Warning);
         QVERIFY(f.main->start());
-        restore.dismiss();
-        qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        qputenv("TMPDIR", savedTmp);
+        // Temporary files work again before the program is taken down.
+        env.reset();
         QVERIFY(f.main->isVisible());
         QCOMPARE(f.documents()->openCount(), 1);
         VERIFY_PROMPTS(f);

@@ -32,3 +32,22 @@ private:
     QString displayName;
     std::vector<std::unique_ptr<QProcess>> helpers;
 };
+
+// main() of a suite whose program runs in this process on the private display.
+// session and noX are the suite's: the session, and why there is none.
+#define JOTWELL_E2E_MAIN(TestObject, session, noX)                                                     \
+    int main(int argc, char *argv[])                                                                   \
+    {                                                                                                  \
+        XSession x;                                                                                    \
+        session = &x;                                                                                  \
+        if (x.start(&noX))                                                                             \
+            qputenv("QT_QPA_PLATFORM", "xcb");                                                         \
+        TestSupport::prepareEnvironment();                                                             \
+        QApplication app(argc, argv);                                                                  \
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                       \
+        QApplication::setQuitOnLastWindowClosed(false);                                                \
+        TestObject tc;                                                                                 \
+        const int rc = QTest::qExec(&tc, argc, argv);                                                  \
+        x.stop();                                                                                      \
+        return rc;                                                                                     \
+    }

@@ -18,6 +18,7 @@
 #include <csignal>
 
 namespace {
+XSession *session = nullptr;
 QString noX;
 
 QString textOf(DocumentWindow *d) { return d ? d->editor()->text() : QStringLiteral("<no window>"); }
@@ -201,19 +202,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    XSession x;
-    if (x.start(&noX))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    TestSupport::prepareEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_e2e_clipboard tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    x.stop();
-    return rc;
-}
+JOTWELL_E2E_MAIN(tst_e2e_clipboard, session, noX)
 
 #include "tst_e2e_clipboard.moc"

@@ -166,20 +166,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    XSession x;
-    session = &x;
-    if (x.start(&noX))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    TestSupport::prepareEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_e2e_clipgrab tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    x.stop();
-    return rc;
-}
+JOTWELL_E2E_MAIN(tst_e2e_clipgrab, session, noX)
 
 #include "tst_e2e_clipgrab.moc"

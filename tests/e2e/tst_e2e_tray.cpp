@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 
 namespace {
+XSession *session = nullptr;
 QString noX;
 
 QString xdotool(const QStringList &args) { return QString::fromUtf8(XSession::run(QStringLiteral("xdotool"), args)); }
@@ -98,19 +99,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    XSession x;
-    if (x.start(&noX))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    TestSupport::prepareEnvironment();
-    QApplication app(argc, argv);
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    QApplication::setQuitOnLastWindowClosed(false);
-    tst_e2e_tray tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    x.stop();
-    return rc;
-}
+JOTWELL_E2E_MAIN(tst_e2e_tray, session, noX)
 
 #include "tst_e2e_tray.moc"

@@ -78,14 +78,8 @@ private slots:
         QFETCH(QString, runtime);
         QTemporaryDir dir;
         const QString file = TestSupport::writeFile(dir.filePath("file"), "not a folder");
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedTmp = qgetenv("TMPDIR");
-        auto restore = qScopeGuard([&] {
-            qputenv("XDG_RUNTIME_DIR", savedRuntime);
-            qputenv("TMPDIR", savedTmp);
-        });
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime)));
-        qputenv("TMPDIR", QFile::encodeName(file));
+        const TestSupport::ScopedEnv env{{"XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime))},
+                                         {"TMPDIR", QFile::encodeName(file)}};
         SingleInstance instance;
         QCOMPARE(instance.tryAcquire(), SingleInstance::Result::CannotLock);
         const QString folder = QFileInfo(instance.lockPath()).absolutePath();

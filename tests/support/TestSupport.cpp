@@ -90,5 +90,23 @@ QByteArray fileBytes(const QString &text, const TextFormat &format)
     return bytes;
 }
 
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char *, QByteArray>> values)
+{
+    for (const auto &[name, value] : values) {
+        m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt});
+        qputenv(name, value);
+    }
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+}
+
 } // namespace TestSupport
 

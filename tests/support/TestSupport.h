@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 #include <QtTest>
 
 // Helpers every suite may use; they need only the core library.
@@ -31,6 +34,18 @@ QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray fileBytes(const QString &text, const TextFormat &format);
 // Deletes pending deferred deletes.
 void flushDeletes();
+
+// Sets environment variables for its lifetime; the old values come back after.
+class ScopedEnv {
+public:
+    ScopedEnv(std::initializer_list<std::pair<const char *, QByteArray>> values);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
 
 } // namespace TestSupport
 
