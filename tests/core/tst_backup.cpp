@@ -238,7 +238,8 @@ private slots:
         QTemporaryDir dir;
         // Any path fits: spaces, a line break, non-ASCII.
         const QString path = dir.filePath("odd name\nwith ümlaut%.txt");
-        const QByteArray bytes("line one\r\n\0binary\xff", 21);
+        static const char raw[] = "line one\r\n\0binary\xff";
+        const QByteArray bytes(raw, sizeof raw - 1);
         TestSupport::writeFile(path, bytes);
         const QStringList before = recoveryFiles();
         QString error;
