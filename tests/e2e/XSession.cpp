@@ -120,3 +120,9 @@ QByteArray XSession::run(const QString &program, const QStringList &args, int ti
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput();
 }
+
+void XSession::copy(const QString &text)
+{
+    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, 5000,
+        text.toUtf8());
+}

@@ -22,6 +22,8 @@ public:
     // Runs a command to its end and gives its standard output.
     static QByteArray run(const QString &program, const QStringList &args, int timeoutMs = 10000,
                           const QByteArray &input = QByteArray(), int *exitCode = nullptr);
+    // Another program (xclip) copies text to the CLIPBOARD selection.
+    static void copy(const QString &text);
     // Starts a program that keeps running (until killed or finished by itself).
     QProcess *spawn(const QString &program, const QStringList &args, const QProcessEnvironment &env = {});
 
@@ -46,6 +48,23 @@ private:
         QApplication app(argc, argv);                                                                  \
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                       \
         QApplication::setQuitOnLastWindowClosed(false);                                                \
+        TestObject tc;                                                                                 \
+        const int rc = QTest::qExec(&tc, argc, argv);                                                  \
+        x.stop();                                                                                      \
+        return rc;                                                                                     \
+    }
+
+// main() of a suite that drives the jotwell executable on the private display;
+// the suite itself needs no display of its own.
+#define JOTWELL_E2E_PROCESS_MAIN(TestObject, session, noX)                                             \
+    int main(int argc, char *argv[])                                                                   \
+    {                                                                                                  \
+        XSession x;                                                                                    \
+        session = &x;                                                                                  \
+        x.start(&noX);                                                                                 \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                       \
+        TestSupport::prepareEnvironment();                                                             \
+        QApplication app(argc, argv);                                                                  \
         TestObject tc;                                                                                 \
         const int rc = QTest::qExec(&tc, argc, argv);                                                  \
         x.stop();                                                                                      \

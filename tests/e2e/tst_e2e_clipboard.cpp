@@ -23,11 +23,6 @@ QString noX;
 
 QString textOf(DocumentWindow *d) { return d ? d->editor()->text() : QStringLiteral("<no window>"); }
 
-void xclip(const QString &text)
-{
-    XSession::run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
-                  5000, text.toUtf8());
-}
 
 // The longest time the GUI thread went without running a 10 ms timer.
 class StallWatch {
@@ -111,7 +106,7 @@ private slots:
         QFETCH(QStringList, args);
         AppFixture f;
         grabInto(f);
-        xclip(QStringLiteral("before"));
+        XSession::copy(QStringLiteral("before"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before "), 5000);
 
         qint64 stall = 0;
@@ -124,7 +119,7 @@ private slots:
             qInfo("%s: longest GUI stall %lld ms", QTest::currentDataTag(), stall);
             // Only a real freeze fails this: blocking on the owner takes seconds.
             QVERIFY2(stall < 2000, qPrintable(QStringLiteral("the window froze for %1 ms").arg(stall)));
-            xclip(QStringLiteral("after"));
+            XSession::copy(QStringLiteral("after"));
             QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before after "), 10000);
         }
         VERIFY_PROMPTS(f);
@@ -161,7 +156,7 @@ private slots:
         QFETCH(int, handOverAfter);
         AppFixture f;
         grabInto(f);
-        xclip(QStringLiteral("before"));
+        XSession::copy(QStringLiteral("before"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before "), 5000);
 
         const QString secret = QStringLiteral("hunter2");

@@ -22,11 +22,6 @@ QString noX;
 
 QString textOf(DocumentWindow *d) { return d ? d->editor()->text() : QStringLiteral("<no window>"); }
 
-void xclip(const QString &text)
-{
-    XSession::run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
-                  5000, text.toUtf8());
-}
 } // namespace
 
 class tst_e2e_clipgrab : public QObject {
@@ -49,12 +44,12 @@ private slots:
         settings().update([](Settings &s) { s.grabMode = GrabMode::PasteCurrent; });
         f.main->cycleTimer().start(100);
 
-        xclip(QStringLiteral("alpha"));
+        XSession::copy(QStringLiteral("alpha"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("alpha "), 5000);
         QCOMPARE(f.main->trayIcon()->toolTip(), QStringLiteral("Jotwell - Paste Current Document"));
 
         // The same text copied again is not grabbed twice.
-        xclip(QStringLiteral("alpha"));
+        XSession::copy(QStringLiteral("alpha"));
         QTest::qWait(800);
         QCOMPARE(textOf(f.doc(1)), QStringLiteral("alpha "));
 
@@ -64,7 +59,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.main->isVisible(), 5000);
         QTest::qWait(300); // let the window manager finish with it
         settings().update([](Settings &s) { s.grabMode = GrabMode::PasteNew; });
-        xclip(QStringLiteral("beta"));
+        XSession::copy(QStringLiteral("beta"));
         QTRY_VERIFY_WITH_TIMEOUT(f.main->isVisible() && !f.main->isMinimized(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), 2, 5000);
         QCOMPARE(f.active()->caption(), QStringLiteral("Untitled:2"));
@@ -91,7 +86,7 @@ private slots:
         AppFixture f;
         settings().update([](Settings &s) { s.grabMode = GrabMode::PasteCurrent; });
         f.main->cycleTimer().start(100);
-        xclip(QStringLiteral("before"));
+        XSession::copy(QStringLiteral("before"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before "), 5000);
 
         QProcess *hung = session->spawn(QStringLiteral(JOTWELL_CLIPOWNER), {QStringLiteral("hang")});
@@ -108,7 +103,7 @@ private slots:
 
         hung->kill();
         hung->waitForFinished(3000);
-        xclip(QStringLiteral("after"));
+        XSession::copy(QStringLiteral("after"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before after "), 10000);
         VERIFY_PROMPTS(f);
     }
@@ -154,7 +149,7 @@ private slots:
         const QStringList files{QStringLiteral("one.txt"), QStringLiteral("two.txt")};
         for (int i = 0; i < grabs.size(); ++i) {
             names << files[i];
-            xclip(grabs[i]);
+            XSession::copy(grabs[i]);
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(files[i])), 15000);
             QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), 1, 5000);
             QFile file(dir.filePath(files[i]));

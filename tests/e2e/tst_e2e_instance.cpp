@@ -107,18 +107,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    XSession x;
-    session = &x;
-    x.start(&noX);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    TestSupport::prepareEnvironment();
-    QApplication app(argc, argv);
-    tst_e2e_instance tc;
-    const int rc = QTest::qExec(&tc, argc, argv);
-    x.stop();
-    return rc;
-}
+JOTWELL_E2E_PROCESS_MAIN(tst_e2e_instance, session, noX)
 
 #include "tst_e2e_instance.moc"

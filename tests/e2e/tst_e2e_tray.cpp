@@ -91,8 +91,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!openPopup(), 5000);
         QCOMPARE(f.main->actions().trayClipGrab->text(), QStringLiteral("&Disable Clip Grab"));
 
-        XSession::run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
-                      5000, QByteArrayLiteral("from the tray"));
+        XSession::copy(QStringLiteral("from the tray"));
         QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), 2, 5000);
         QCOMPARE(f.active()->editor()->text(), QStringLiteral("from the tray."));
         f.main->cycleTimer().stop();
