@@ -263,8 +263,9 @@ void DocumentManager::writeJournal(DocumentWindow *doc)
     QElapsedTimer taking;
     taking.start();
     entry.text = doc->editor()->rawText();
+    std::vector<int> softBreaks = doc->editor()->softBreaks();
     it->takeMs = taking.elapsed();
-    m_journalWriter->write(entry);
+    m_journalWriter->write(entry, std::move(softBreaks));
     it->written = !it->file.isEmpty();
 }
 

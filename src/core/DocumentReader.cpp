@@ -1,6 +1,7 @@
 #include "DocumentReader.h"
 
 #include "core/DocumentText.h"
+#include "core/LongLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
         if (decoder.failed())
             return false;
         if (!text.isEmpty())
-            cursor.insertText(DocumentText::toDocument(text));
+            LongLines::insert(cursor, DocumentText::toDocument(text));
         if (n == 0)
             return true;
         done += n;

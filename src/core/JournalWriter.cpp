@@ -1,6 +1,7 @@
 #include "JournalWriter.h"
 
 #include "core/DocumentText.h"
+#include "core/LongLines.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ JournalWriter::~JournalWriter()
     m_thread.join();
 }
 
-void JournalWriter::write(const JournalEntry &entry)
+void JournalWriter::write(const JournalEntry &entry, std::vector<int> softBreaks)
 {
     if (entry.file.isEmpty())
         return;
@@ -29,10 +30,12 @@ void JournalWriter::write(const JournalEntry &entry)
         std::lock_guard lock(m_mutex);
         auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
                                [&](const Job &j) { return !j.remove && j.entry.file == entry.file; });
-        if (it != m_jobs.end())
+        if (it != m_jobs.end()) {
             it->entry = entry;
-        else
-            m_jobs.push_back(Job{false, entry});
+            it->softBreaks = std::move(softBreaks);
+        } else {
+            m_jobs.push_back(Job{false, entry, std::move(softBreaks)});
+        }
     }
     m_wake.notify_one();
 }
@@ -92,7 +95,8 @@ void JournalWriter::run()
         } else {
             QElapsedTimer timer;
             timer.start();
-            job.entry.text = DocumentText::fromDocument(std::move(job.entry.text));
+            job.entry.text = DocumentText::fromDocument(
+                LongLines::withoutSoftBreaks(std::move(job.entry.text), job.softBreaks));
             QString error;
             if (Journal::write(job.entry, &error))
                 ns = timer.nsecsElapsed();

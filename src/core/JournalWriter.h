@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Writes and removes journals on a thread of its own, so that the caller never
 // waits for the disk. Jobs for one file run in the order they were given; a
@@ -19,9 +20,10 @@ public:
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
-    // entry.text is a document's raw text (see DocumentText::fromDocument),
-    // turned into the file's text on the writer's thread.
-    void write(const JournalEntry &entry);
+    // entry.text is a document's raw text (see DocumentText::fromDocument)
+    // with soft breaks at softBreaks (see LongLines), turned into the file's
+    // text on the writer's thread.
+    void write(const JournalEntry &entry, std::vector<int> softBreaks = {});
     void remove(const QString &file);
     // Waits until every job given so far is done.
     void flush();
@@ -34,6 +36,7 @@ private:
     struct Job {
         bool remove = false;
         JournalEntry entry;
+        std::vector<int> softBreaks;
     };
     void run();
 

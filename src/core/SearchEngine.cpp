@@ -1,5 +1,7 @@
 #include "SearchEngine.h"
 
+#include "core/LongLines.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -35,6 +37,7 @@ bool isWordChar(QChar ch)
 
 struct Scanner {
     const QTextDocument *doc;
+    const LineMap &map; // positions are text positions
     int length;       // characters in the text, a line break counted once
     QString pattern;  // as it appears in the document (block separators), upper-cased unless case matters
     bool upper;
@@ -43,10 +46,7 @@ struct Scanner {
     // [from, to) of the text, block separators as U+2029.
     QString read(int from, int to) const
     {
-        QTextCursor c(const_cast<QTextDocument *>(doc));
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        QString s = c.selectedText();
+        QString s = map.text(doc, from, to);
         if (upper)
             toUpperInPlace(s);
         return s;
@@ -127,14 +127,18 @@ void SearchEngine::noteReplacement(int start, int insertedLength)
 
 bool SearchEngine::findNext(const QTextDocument *doc, TextSelection &sel)
 {
+    return findNext(doc, LineMap(doc), sel);
+}
+
+bool SearchEngine::findNext(const QTextDocument *doc, const LineMap &map, TextSelection &sel)
+{
     SearchState &st = m_state;
     const bool down = st.direction == SearchState::Direction::Down;
     const int S = sel.start;
     const bool continuing = S == st.findPos && !st.fromStart;
     const bool afterReplacement = continuing && st.insertedStart >= 0 && st.insertedStart == S;
     const int c = S + (continuing ? (down ? 1 : -1) : 0);
-
-    Scanner scan{doc, doc->characterCount() - 1, st.findText, !st.matchCase, st.wholeWord};
+    Scanner scan{doc, map, doc->characterCount() - 1 - map.softBreaks(), st.findText, !st.matchCase, st.wholeWord};
     int match = -1;
     // A separator character cannot be part of the text itself; a line break can.
     if (!scan.pattern.isEmpty() && !scan.pattern.contains(QChar::ParagraphSeparator)) {
@@ -174,14 +178,23 @@ int SearchEngine::replaceAll(QTextDocument *doc, TextSelection &sel)
     QTextCursor edit(doc);
     int count = 0;
     const int findLength = int(st.findText.size());
-    while (findNext(doc, sel)) {
+    const int replaceLength = int(st.replaceText.size());
+    LineMap map(doc);
+    while (findNext(doc, map, sel)) {
         if (count == 0)
             edit.beginEditBlock();
-        edit.setPosition(sel.start);
-        edit.setPosition(sel.start + sel.length, QTextCursor::KeepAnchor);
-        edit.insertText(st.replaceText);
+        const int from = map.toDocument(sel.start);
+        const int to = map.toDocument(sel.start + sel.length);
+        edit.setPosition(from);
+        edit.setPosition(to, QTextCursor::KeepAnchor);
+        LongLines::insert(edit, st.replaceText);
+        // A replacement long enough to be split brings soft breaks of its own.
+        if (edit.position() - from == replaceLength)
+            map.replaced(from, to - from, replaceLength);
+        else
+            map = LineMap(doc);
         ++count;
-        noteReplacement(sel.start, edit.position() - sel.start);
+        noteReplacement(sel.start, replaceLength);
         sel.length = findLength;
     }
     if (count > 0)

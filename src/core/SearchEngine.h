@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class LineMap;
 class QTextDocument;
 
 // What the Search menu and the Find dialogs share: the last search and its options.
@@ -52,5 +53,8 @@ public:
     int replaceAll(QTextDocument *doc, TextSelection &sel);
 
 private:
+    // map is doc's: positions in sel are text positions (see LongLines).
+    bool findNext(const QTextDocument *doc, const LineMap &map, TextSelection &sel);
+
     SearchState m_state;
 };

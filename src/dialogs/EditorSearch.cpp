@@ -1,5 +1,7 @@
 #include "EditorSearch.h"
 
+#include "core/LongLines.h"
+
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,17 +11,20 @@ namespace EditorSearch {
 TextSelection selectionOf(const QPlainTextEdit *editor)
 {
     const QTextCursor c = editor->textCursor();
-    return TextSelection{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+    const LineMap map(editor->document());
+    const int start = map.toText(c.selectionStart());
+    return TextSelection{start, map.toText(c.selectionEnd()) - start};
 }
 
 void select(QPlainTextEdit *editor, const TextSelection &sel)
 {
-    const int len = editor->document()->characterCount() - 1;
+    const LineMap map(editor->document());
+    const int len = editor->document()->characterCount() - 1 - map.softBreaks();
     const int start = qBound(0, sel.start, len);
     const int end = qBound(start, start + qMax(0, sel.length), len);
     QTextCursor c(editor->document());
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.setPosition(map.toDocument(start));
+    c.setPosition(map.toDocument(end), QTextCursor::KeepAnchor);
     editor->setTextCursor(c);
 }
 

@@ -1,5 +1,6 @@
 #include "FindReplaceDialog.h"
 
+#include "core/LongLines.h"
 #include "dialogs/EditorSearch.h"
 #include "platform/BusyCursor.h"
 #include "platform/Prompt.h"
@@ -84,10 +85,10 @@ void FindReplaceDialog::replaceOne()
         m_anyMatchFound = true;
         const int start = st.findPos;
         QTextCursor c = editor->textCursor();
-        c.insertText(st.replaceText);
+        LongLines::insert(c, st.replaceText);
         editor->setTextCursor(c);
         // The next search starts beyond what was just put in.
-        m_engine->noteReplacement(start, c.position() - start);
+        m_engine->noteReplacement(start, int(st.replaceText.size()));
         EditorSearch::select(editor, TextSelection{st.findPos, int(st.findText.size())});
         m_lastFound = EditorSearch::findNext(*m_engine, editor);
         if (!m_lastFound)

@@ -2,6 +2,7 @@
 
 #include "core/DocumentReader.h"
 #include "core/DocumentText.h"
+#include "core/LongLines.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -25,7 +26,18 @@ TextEditor::TextEditor(QWidget *parent)
 void TextEditor::watchDocument()
 {
     m_cachedSize = -1;
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { m_cachedSize = -1; });
+    m_lineMap.reset();
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        m_cachedSize = -1;
+        m_lineMap.reset();
+    });
+}
+
+const LineMap &TextEditor::lineMap() const
+{
+    if (!m_lineMap)
+        m_lineMap.emplace(document());
+    return *m_lineMap;
 }
 
 void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
@@ -50,17 +62,19 @@ void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
     watchDocument();
 }
 
-int TextEditor::selStart() const { return textCursor().selectionStart(); }
+int TextEditor::selStart() const { return lineMap().toText(textCursor().selectionStart()); }
 
 int TextEditor::selLength() const
 {
     const QTextCursor c = textCursor();
-    return c.selectionEnd() - c.selectionStart();
+    return lineMap().textLength(c.selectionStart(), c.selectionEnd());
 }
 
 QString TextEditor::selText() const
 {
-    return DocumentText::fromDocument(textCursor().selectedText());
+    const QTextCursor c = textCursor();
+    return DocumentText::fromDocument(
+        LongLines::withoutSoftBreaks(c.selectedText(), lineMap().breaks(), c.selectionStart()));
 }
 
 void TextEditor::setSelection(int start, int length)
@@ -68,20 +82,33 @@ void TextEditor::setSelection(int start, int length)
     const int len = this->length();
     start = qBound(0, start, len);
     const int end = qBound(start, start + qMax(0, length), len);
+    const LineMap &map = lineMap();
     QTextCursor c(document());
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
+    c.setPosition(map.toDocument(start));
+    c.setPosition(map.toDocument(end), QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
 void TextEditor::setSelText(const QString &text)
 {
     QTextCursor c = textCursor();
-    c.insertText(DocumentText::toDocument(text));
+    LongLines::insert(c, DocumentText::toDocument(text));
     setTextCursor(c);
 }
 
-void TextEditor::setText(const QString &text) { setPlainText(DocumentText::toDocument(text)); }
+void TextEditor::setText(const QString &text)
+{
+    // Clears the undo history and the modified flag, as a new text should.
+    setPlainText(QString());
+    if (text.isEmpty())
+        return;
+    document()->setUndoRedoEnabled(false);
+    QTextCursor c(document());
+    LongLines::insert(c, DocumentText::toDocument(text));
+    document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
+    moveCursor(QTextCursor::Start);
+}
 
 QString TextEditor::rawText() const { return document()->toRawText(); }
 
@@ -101,7 +128,7 @@ void TextEditor::insertFromMimeData(const QMimeData *source)
 int TextEditor::length() const
 {
     // The document ends with one block separator that is not part of the text.
-    return document()->characterCount() - 1;
+    return document()->characterCount() - 1 - lineMap().softBreaks();
 }
 
 qint64 TextEditor::sizeCrLf() const
@@ -109,7 +136,7 @@ qint64 TextEditor::sizeCrLf() const
     // Reading the length walks the document's tree, touching memory all over
     // a large document; the count is kept until the text changes.
     if (m_cachedSize < 0)
-        m_cachedSize = qint64(length()) + (document()->blockCount() - 1);
+        m_cachedSize = qint64(length()) + (document()->blockCount() - 1 - lineMap().softBreaks());
     return m_cachedSize;
 }
 
@@ -117,13 +144,15 @@ QChar TextEditor::characterAt(int pos) const
 {
     if (pos < 0 || pos >= length())
         return QChar();
-    return DocumentText::fromDocument(document()->characterAt(pos), pos > 0 ? document()->characterAt(pos - 1) : QChar());
+    const LineMap &map = lineMap();
+    const int at = map.toDocument(pos);
+    return DocumentText::fromDocument(document()->characterAt(at), pos > 0 ? document()->characterAt(map.toDocument(pos - 1)) : QChar());
 }
 
 QString TextEditor::text() const
 {
     // toPlainText() would turn no-break spaces into blanks; keep every character.
-    return DocumentText::fromDocument(document()->toRawText());
+    return DocumentText::fromDocument(LongLines::withoutSoftBreaks(document()->toRawText(), lineMap().breaks()));
 }
 
 void TextEditor::keyPressEvent(QKeyEvent *e)
@@ -137,7 +166,41 @@ void TextEditor::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (!isReadOnly() && LongLines::mayHaveSoftBreaks(document())) {
+        const bool plainKey = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plainKey
+            && LongLines::continues(textCursor().block())) {
+            // The new block would take the format that marks a continued line.
+            QTextCursor c = textCursor();
+            LongLines::insert(c, QStringLiteral("\n"));
+            setTextCursor(c);
+            ensureCursorVisible();
+            e->accept();
+            return;
+        }
+        if (e->matches(QKeySequence::Backspace) || e->key() == Qt::Key_Backspace)
+            skipSoftBreaks(true);
+        else if (e->matches(QKeySequence::Delete))
+            skipSoftBreaks(false);
+    }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextEditor::skipSoftBreaks(bool backward)
+{
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return;
+    bool moved = false;
+    if (backward) {
+        while (c.atBlockStart() && LongLines::continues(c.block()) && c.movePosition(QTextCursor::PreviousCharacter))
+            moved = true;
+    } else {
+        while (c.atBlockEnd() && LongLines::continues(c.block().next()) && c.movePosition(QTextCursor::NextCharacter))
+            moved = true;
+    }
+    if (moved)
+        setTextCursor(c);
 }
 
 void TextEditor::mousePressEvent(QMouseEvent *e)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/LongLines.h"
+
 #include <QPlainTextEdit>
 #include <memory>
+#include <optional>
 
 // The document editor: plain text, unlimited undo. Positions count a line
 // break as one character; sizeCrLf() counts it as two, as the status bar shows.
+// Positions are text positions: the soft breaks of very long lines (see
+// LongLines) are not counted.
 class TextEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -29,9 +34,11 @@ public:
     QString text() const;
     // Replaces the whole text (as a file's text: any character it may hold).
     void setText(const QString &text);
-    // The document's own copy of the text, for DocumentText::fromDocument();
-    // cheaper than text() on this thread.
+    // The document's own copy of the text, for DocumentText::fromDocument()
+    // once the soft breaks are out; cheaper than text() on this thread.
     QString rawText() const;
+    // Document positions of the soft breaks in rawText().
+    const std::vector<int> &softBreaks() const { return lineMap().breaks(); }
 
     // Shows doc (prepared, filled, and owned by this thread) in place of the
     // current document; the editor owns it from now on.
@@ -60,7 +67,13 @@ protected:
 
 private:
     void watchDocument();
+    const LineMap &lineMap() const;
+    // Moves the caret over soft breaks in the direction a Backspace
+    // (backward) or Delete deletes, so that the key takes a character.
+    void skipSoftBreaks(bool backward);
 
     // -1: the text changed since it was last counted.
     mutable qint64 m_cachedSize = -1;
+    // Made when first needed after a change.
+    mutable std::optional<LineMap> m_lineMap;
 };
