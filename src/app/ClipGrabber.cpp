@@ -1,6 +1,8 @@
 #include "ClipGrabber.h"
 
 #include "app/DocumentManager.h"
+#include "documents/DocumentLoader.h"
+#include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 #include "platform/ClipboardReader.h"
 #include "platform/Prompt.h"
@@ -42,6 +44,10 @@ void ClipGrabber::grabAtStartup()
 
 void ClipGrabber::grab()
 {
+    // A large grab still going in keeps the events turning; what was copied
+    // meanwhile is looked at once it is done, so grabs keep their order.
+    if (m_busy)
+        return;
     if (m_clipboard->generation() == m_generation)
         return; // nothing changed since the last look
     m_generation = m_clipboard->generation();
@@ -54,18 +60,45 @@ void ClipGrabber::grab()
     const Settings &s = settings().values();
     const bool newDocument = s.grabMode == GrabMode::PasteNew;
     const int open = m_documents->openCount();
+    bool fresh = false;
     if (open < 1 || (newDocument && open < s.maxOpenFiles)) {
         m_documents->newDocument();
+        fresh = m_documents->openCount() > open;
     } else if (newDocument) {
         Prompt::message(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
     }
-    DocumentWindow *doc = m_documents->activeDocument();
+    QPointer<DocumentWindow> doc = m_documents->activeDocument();
     if (!doc)
         return;
     // The text that was grabbed goes in, even if the clipboard changed meanwhile.
-    doc->editor()->setSelText(text);
+    m_busy = true;
+    putText(doc, text, fresh && doc->editor()->document()->isEmpty());
+    m_busy = false;
+    if (!doc)
+        return;
     appendSeparator(doc->editor(), newDocument);
     if (settings().values().autoSave)
-        if (DocumentWindow *active = m_documents->activeDocument())
-            active->save();
+        doc->save();
+}
+
+void ClipGrabber::putText(DocumentWindow *doc, const QString &text, bool emptyDocument)
+{
+    TextEditor *editor = doc->editor();
+    if (!emptyDocument || text.size() < DocumentLoader::LargeText) {
+        DocumentLoader::insert(editor, text, doc->window());
+        return;
+    }
+    // A new document is built away from the GUI thread, as a large file is.
+    QPointer<DocumentWindow> target = doc;
+    DocumentLoader::Loaded built = DocumentLoader::build(text, editor->font(), doc->window());
+    if (!target)
+        return;
+    if (!built.document) {
+        Prompt::message(built.error.isEmpty() ? QStringLiteral("The copied text could not be pasted.") : built.error,
+                        Prompt::Icon::Warning);
+        return;
+    }
+    editor->adoptDocument(std::move(built.document));
+    editor->moveCursor(QTextCursor::End);
+    doc->setModified(true);
 }

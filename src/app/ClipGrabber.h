@@ -5,6 +5,7 @@
 
 class ClipboardReader;
 class DocumentManager;
+class DocumentWindow;
 class TextEditor;
 
 // Puts what the user copies elsewhere into a document: the current one
@@ -28,9 +29,13 @@ signals:
 
 private:
     static void appendSeparator(TextEditor *editor, bool newDocument);
+    // Puts text into doc at its caret; a large text goes in without freezing
+    // the window. doc may be gone when this returns.
+    void putText(DocumentWindow *doc, const QString &text, bool emptyDocument);
 
     ClipboardReader *m_clipboard;
     DocumentManager *m_documents;
     QString m_lastText;
     quint64 m_generation = 0;
+    bool m_busy = false;
 };

@@ -70,6 +70,36 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
     }
 }
 
+// Makes the layout of every block: an editor makes one for every line when it
+// first shows a document, and making them here takes that time off the GUI
+// thread. False when cancelled.
+bool layOut(QTextDocument *doc, std::atomic<int> *progress, const std::atomic<bool> *cancel)
+{
+    const int blocks = doc->blockCount();
+    int i = 0;
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next(), ++i) {
+        b.layout();
+        if ((i & 0x1FFF) == 0) {
+            if (stopped(cancel))
+                return false;
+            report(progress, TextShare + int(qint64(i) * LayoutShare / blocks));
+        }
+    }
+    return true;
+}
+
+Loaded finished(std::unique_ptr<QTextDocument> doc, const TextFormat &format, std::atomic<int> *progress)
+{
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    report(progress, 1000);
+    Loaded r;
+    r.outcome = Loaded::Done;
+    r.document = std::move(doc);
+    r.format = format;
+    return r;
+}
+
 } // namespace
 
 // Sound on any thread: QTextDocument, QTextCursor, QTextBlock and QTextLayout
@@ -99,31 +129,37 @@ Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, 
                     return cancelled();
                 continue;
             }
-            // An editor makes a layout object for every line when it first shows
-            // a document; making them here takes that time off the GUI thread.
-            const int blocks = doc->blockCount();
-            int i = 0;
-            for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next(), ++i) {
-                b.layout();
-                if ((i & 0x1FFF) == 0) {
-                    if (stopped(cancel))
-                        return cancelled();
-                    report(progress, TextShare + int(qint64(i) * LayoutShare / blocks));
-                }
-            }
-            doc->setUndoRedoEnabled(true);
-            doc->setModified(false);
-            report(progress, 1000);
-            Loaded r;
-            r.outcome = Loaded::Done;
-            r.document = std::move(doc);
-            r.format = decoder.format();
-            return r;
+            if (!layOut(doc.get(), progress, cancel))
+                return cancelled();
+            return finished(std::move(doc), decoder.format(), progress);
         }
     } catch (const std::bad_alloc &) {
         return failed(QStringLiteral("The file is too large to open."));
     }
     return failed(QStringLiteral("The file cannot be read."));
+}
+
+Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progress, const std::atomic<bool> *cancel)
+{
+    try {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setUndoRedoEnabled(false);
+        prepareDocument(doc.get(), font);
+        QTextCursor cursor(doc.get());
+        const qsizetype total = qMax<qsizetype>(1, text.size());
+        for (qsizetype done = 0; done < text.size(); done += PartSize) {
+            if (stopped(cancel))
+                return cancelled();
+            // Lines cut between parts join again: a part goes on where the last ended.
+            LongLines::insert(cursor, DocumentText::toDocument(text.mid(done, PartSize)));
+            report(progress, int(qMin(total, done + PartSize) * TextShare / total));
+        }
+        if (!layOut(doc.get(), progress, cancel))
+            return cancelled();
+        return finished(std::move(doc), TextFormat(), progress);
+    } catch (const std::bad_alloc &) {
+        return failed(QStringLiteral("The text is too large."));
+    }
 }
 
 void prepareDocument(QTextDocument *doc, const QFont &font)

@@ -35,6 +35,11 @@ struct Loaded {
 Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress = nullptr,
             const std::atomic<bool> *cancel = nullptr);
 
+// A document holding text (as a file's text: any character it may hold),
+// built as read() builds one; format is left as it is.
+Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progress = nullptr,
+                const std::atomic<bool> *cancel = nullptr);
+
 // Gives a document the font and wrapping an editor gives its own. Callable on
 // any thread, for a document that thread owns.
 void prepareDocument(QTextDocument *doc, const QFont &font);

@@ -1,5 +1,8 @@
 #include "DocumentLoader.h"
 
+#include "core/DocumentText.h"
+#include "core/LongLines.h"
+#include "documents/TextEditor.h"
 #include "platform/AppInfo.h"
 
 #include <QCoreApplication>
@@ -7,10 +10,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace DocumentLoader {
 
@@ -25,6 +31,8 @@ constexpr int QuietWaitMs = 100;
 // Then it keeps painting; a load still running after this shows the dialog.
 constexpr int DialogDelayMs = 500;
 constexpr int PollMs = 15;
+// Inserted on the GUI thread in parts this large: each costs it some 40 ms.
+constexpr qsizetype InsertPart = 256 * 1024;
 
 struct Job {
     std::atomic<int> progress{0};
@@ -35,7 +43,7 @@ struct Job {
 // Waits for the worker while the GUI thread keeps painting. Until the dialog
 // shows, user input waits for later, as it would for a busy window; once it
 // shows, the modal dialog keeps input away from everything else.
-void waitPainting(QThread &worker, Job &job, const QString &path, QWidget *dialogParent)
+void waitPainting(QThread &worker, Job &job, const QString &label, QWidget *dialogParent)
 {
     QElapsedTimer since;
     since.start();
@@ -46,7 +54,7 @@ void waitPainting(QThread &worker, Job &job, const QString &path, QWidget *dialo
     if (worker.isFinished())
         return;
 
-    QProgressDialog dialog(QStringLiteral("Opening ") + path, QStringLiteral("Cancel"), 0, 1000, dialogParent);
+    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 1000, dialogParent);
     dialog.setObjectName(QStringLiteral("openProgress"));
     dialog.setWindowTitle(AppInfo::title());
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -67,6 +75,29 @@ void waitPainting(QThread &worker, Job &job, const QString &path, QWidget *dialo
         loop.exec();
 }
 
+QString pastingLabel(const QString &text)
+{
+    return QStringLiteral("Pasting %L1 characters").arg(text.size());
+}
+
+// Runs work on a worker thread, waiting as described for load().
+Loaded runWorker(std::function<Loaded(Job &)> work, const QString &label, QWidget *dialogParent)
+{
+    auto job = std::make_shared<Job>();
+    QThread *gui = QThread::currentThread();
+    std::unique_ptr<QThread> worker(QThread::create([job, work, gui] {
+        job->result = work(*job);
+        // Handed over before the thread ends; nothing here touches it afterwards.
+        if (job->result.document)
+            job->result.document->moveToThread(gui);
+    }));
+    worker->start();
+    if (!worker->wait(QDeadlineTimer(QuietWaitMs)))
+        waitPainting(*worker, *job, label, dialogParent);
+    worker->wait();
+    return std::move(job->result);
+}
+
 } // namespace
 
 Loaded load(const QString &path, const QFont &font, QWidget *dialogParent)
@@ -77,19 +108,59 @@ Loaded load(const QString &path, const QFont &font, QWidget *dialogParent)
             r.outcome = Loaded::Done;
         return r;
     }
-    auto job = std::make_shared<Job>();
-    QThread *gui = QThread::currentThread();
-    std::unique_ptr<QThread> worker(QThread::create([job, path, font, gui] {
-        job->result = DocumentReader::read(path, font, &job->progress, &job->cancel);
-        // Handed over before the thread ends; nothing here touches it afterwards.
-        if (job->result.document)
-            job->result.document->moveToThread(gui);
-    }));
-    worker->start();
-    if (!worker->wait(QDeadlineTimer(QuietWaitMs)))
-        waitPainting(*worker, *job, path, dialogParent);
-    worker->wait();
-    return std::move(job->result);
+    return runWorker([path, font](Job &job) { return DocumentReader::read(path, font, &job.progress, &job.cancel); },
+                     QStringLiteral("Opening ") + path, dialogParent);
+}
+
+Loaded build(const QString &text, const QFont &font, QWidget *dialogParent)
+{
+    return runWorker([text, font](Job &job) { return DocumentReader::fromText(text, font, &job.progress, &job.cancel); },
+                     pastingLabel(text), dialogParent);
+}
+
+void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
+{
+    if (text.size() < LargeText) {
+        editor->setSelText(text);
+        return;
+    }
+    // The editor's document belongs to this thread: the text goes in part by
+    // part, and the window paints between the parts. The parts are one step
+    // to undo. Until the dialog shows, user input waits, as for a busy window.
+    QPointer<TextEditor> target = editor;
+    QTextCursor cursor = editor->textCursor();
+    std::unique_ptr<QProgressDialog> dialog;
+    QElapsedTimer since;
+    since.start();
+    qsizetype done = 0;
+    while (done < text.size()) {
+        if (done > 0)
+            cursor.joinPreviousEditBlock();
+        else
+            cursor.beginEditBlock();
+        // A surrogate pair is not split between parts.
+        qsizetype part = qMin<qsizetype>(InsertPart, text.size() - done);
+        if (done + part < text.size() && text.at(done + part).isLowSurrogate())
+            ++part;
+        LongLines::insert(cursor, DocumentText::toDocument(text.mid(done, part)));
+        cursor.endEditBlock();
+        done += part;
+        if (!dialog && since.elapsed() >= DialogDelayMs) {
+            dialog = std::make_unique<QProgressDialog>(pastingLabel(text), QString(), 0, 1000, dialogParent);
+            dialog->setObjectName(QStringLiteral("pasteProgress"));
+            dialog->setWindowTitle(AppInfo::title());
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+            dialog->setCancelButton(nullptr);
+            dialog->show();
+        }
+        if (dialog)
+            dialog->setValue(int(qint64(done) * 1000 / text.size()));
+        QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (!target)
+            return;
+    }
+    editor->setTextCursor(cursor);
 }
 
 } // namespace DocumentLoader

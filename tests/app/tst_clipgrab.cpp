@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 QString textOf(DocumentWindow *d) { return d ? d->editor()->text() : QStringLiteral("<no window>"); }
@@ -267,6 +268,59 @@ private slots:
         f.tick();
         QCOMPARE(f.doc(1)->editor()->length(), big.size() + 1);
         QCOMPARE(f.main->grabber()->lastText().size(), big.size());
+    }
+
+    // A large grab goes in while the events keep turning; what is copied
+    // meanwhile comes after it.
+    void largeGrabKeepsWindowTurning_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("into the current document") << 2;
+        QTest::newRow("into a new document") << 3;
+    }
+    void largeGrabKeepsWindowTurning()
+    {
+        QFETCH(int, mode);
+        AppFixture f;
+        setMode(mode);
+        TextEditor *first = f.doc(1)->editor();
+        first->setText(QStringLiteral("headtail"));
+        first->setSelection(4, 0);
+        // Ordinary lines and one line of a megabyte, with characters from beyond 16 bits.
+        const QString line = QStringLiteral("\U0001F600 lorem ipsum dolor sit amet consectetur adipiscing elit\n");
+        const QString big = line.repeated(60000) + QString(1024 * 1024, QLatin1Char('y')) + line.repeated(30000);
+
+        f.setClipboard(big);
+        int turns = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&turns] { ++turns; });
+        beat.start(5);
+        QTimer::singleShot(0, [&f] { f.setClipboard(QStringLiteral("after")); });
+        f.tick();
+        beat.stop();
+        QVERIFY2(turns > 0, "the events did not turn while the text went in");
+
+        DocumentWindow *target = mode == 3 ? f.doc(2) : f.doc(1);
+        QVERIFY(target);
+        QVERIFY(target->isModified());
+        if (mode == 3) {
+            QCOMPARE(textOf(target), big + ".");
+        } else {
+            QCOMPARE(textOf(target), "head" + big + " tail");
+            // The grab is undone as a whole: the blank, then the text.
+            first->undo();
+            first->undo();
+            QCOMPARE(textOf(target), QStringLiteral("headtail"));
+            first->redo();
+            first->redo();
+        }
+        QCOMPARE(f.main->grabber()->lastText(), big);
+
+        f.tick();
+        if (mode == 3)
+            QCOMPARE(textOf(f.doc(3)), QStringLiteral("after."));
+        else
+            QCOMPARE(textOf(target), "head" + big + " after tail");
     }
 };
 
