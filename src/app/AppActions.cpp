@@ -34,6 +34,12 @@ QAction *tool(QObject *owner, const char *name, const char *tip, const char *the
     return a;
 }
 
+// A menu item with the theme's icon (or fallback) for a standard command.
+void themed(QAction *a, const char *themeName, const char *resource = nullptr)
+{
+    a->setIcon(QIcon::fromTheme(QLatin1String(themeName), resource ? QIcon(QLatin1String(resource)) : QIcon()));
+}
+
 QMenu *menuOf(QWidget *owner, const char *name, const QString &caption, const QList<QAction *> &items)
 {
     QMenu *m = addMenu(owner, name, caption);
@@ -89,6 +95,12 @@ AppActions::AppActions(QMainWindow *w)
     showWindow->setFont(bold);
     trayClipGrab = command(w, "mnuSysTrayEnableDisable", QStringLiteral("&Enable Clip Grab"));
 
+    themed(newFile, "document-new", ":/icons/new.png");
+    themed(open, "document-open", ":/icons/open.png");
+    themed(exit, "application-exit");
+    themed(helpContents, "help-contents");
+    themed(about, "help-about");
+
     toolNew = tool(w, "BtnNew", "New File", "document-new", ":/icons/new.png");
     toolOpen = tool(w, "BtnOpen", "Open File", "document-open", ":/icons/open.png");
     toolSave = tool(w, "BtnSave", "Save File", "document-save", ":/icons/save.png");
@@ -124,6 +136,36 @@ AppActions::AppActions(QMainWindow *w)
                       {showWindow, separator(w, "mnuSystraySeparator1"), trayClipGrab, settings,
                        separator(w, "mnuSystraySeparator2"), about, separator(w, "mnuSystraySeparator3"), exit});
     trayMenu->setDefaultAction(showWindow);
+}
+
+void AppActions::setThemeIcons(DocumentWindow *doc)
+{
+    static const struct {
+        const char *item;
+        const char *themeName;
+        const char *resource;
+    } icons[] = {
+        {"mnuFileSave", "document-save", ":/icons/save.png"},
+        {"mnuFileSaveAs", "document-save-as", nullptr},
+        {"mnuFilePrint", "document-print", ":/icons/print.png"},
+        {"mnuEditUndo", "edit-undo", nullptr},
+        {"mnuEditCut", "edit-cut", ":/icons/cut.png"},
+        {"mnuEditCopy", "edit-copy", ":/icons/copy.png"},
+        {"mnuEditPaste", "edit-paste", ":/icons/paste.png"},
+        {"mnuEditDelete", "edit-delete", nullptr},
+        {"mnuEditSelectAll", "edit-select-all", nullptr},
+        {"mnuSearchFind", "edit-find", ":/icons/find.png"},
+        {"mnuSearchReplace", "edit-find-replace", nullptr},
+        {"mnuPopupUndo", "edit-undo", nullptr},
+        {"mnuPopupCut", "edit-cut", ":/icons/cut.png"},
+        {"mnuPopupCopy", "edit-copy", ":/icons/copy.png"},
+        {"mnuPopupPaste", "edit-paste", ":/icons/paste.png"},
+        {"mnuPopupDelete", "edit-delete", nullptr},
+        {"mnuPopupSelectAll", "edit-select-all", nullptr},
+    };
+    for (const auto &i : icons)
+        if (QAction *a = doc->item(QLatin1String(i.item)))
+            themed(a, i.themeName, i.resource);
 }
 
 void AppActions::showRecentFiles(const QStringList &entries)

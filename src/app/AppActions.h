@@ -18,6 +18,8 @@ struct AppActions : FileCommands {
 
     // The recent-file items show entries, newest first.
     void showRecentFiles(const QStringList &entries);
+    // A document window's own menu items get the desktop theme's icons.
+    static void setThemeIcons(DocumentWindow *doc);
 
     QAction *toolbar = nullptr;
     QAction *statusBar = nullptr;

@@ -199,14 +199,20 @@ bool DocumentManager::openFile(const QString &path)
 void DocumentManager::openFileCommand()
 {
     const QString name = m_fileDialogs.askOpenFileName();
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        openPath(name);
+}
+
+bool DocumentManager::openPath(const QString &name)
+{
     if (isFileOpen(name)) {
         Prompt::message(name + QStringLiteral(" is already open!"), Prompt::Icon::Warning);
-        return;
+        return false;
     }
-    if (openFile(name))
-        m_recentFiles->remember(name);
+    if (!openFile(name))
+        return false;
+    m_recentFiles->remember(name);
+    return true;
 }
 
 void DocumentManager::setJournalDelays(int quietMs, int longestMs)

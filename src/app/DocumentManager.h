@@ -63,8 +63,11 @@ public:
     // A new window holding the file at path. False when it could not be read
     // (the reason has been shown) or the user cancelled a slow load.
     bool openFile(const QString &path);
-    // The Open command: dialog, already-open check, new window, recent list.
+    // The Open command: dialog, then openPath().
     void openFileCommand();
+    // What Open does with a chosen file: already-open check, new window,
+    // recent list. False when nothing was opened (the reason has been shown).
+    bool openPath(const QString &path);
 
     // A window for text a copy that died left unsaved: captioned, formatted and
     // modified as it was. Its journal stays on disk (entry.file; one is

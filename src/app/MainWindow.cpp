@@ -16,6 +16,7 @@
 #include "platform/ClipboardReader.h"
 #include "platform/KeyboardState.h"
 #include "platform/Prompt.h"
+#include "platform/HandOff.h"
 #include "platform/SingleInstance.h"
 #include "settings/SettingsStore.h"
 
@@ -55,7 +56,7 @@ MainWindow::MainWindow()
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(AppInfo::title());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/jotwell.png")));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("jotwell"), QIcon(QStringLiteral(":/icons/jotwell.png"))));
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -241,6 +242,7 @@ void MainWindow::connectDocuments()
         showMenusOf(m_documents->activeDocument());
         updateKeyboardPanels();
     });
+    connect(m_documents, &DocumentManager::documentCreated, this, &AppActions::setThemeIcons);
     connect(m_documents, &DocumentManager::documentCreated, this, [this] {
         for (QAction *tool : {m_actions.toolSave, m_actions.toolCut, m_actions.toolCopy})
             tool->setEnabled(false);
@@ -271,7 +273,7 @@ void MainWindow::onDocumentClosed()
     refreshRecentFiles();
 }
 
-bool MainWindow::start()
+bool MainWindow::start(const QStringList &files)
 {
     m_alreadyRunning = false;
     m_instance = std::make_unique<SingleInstance>();
@@ -281,6 +283,9 @@ bool MainWindow::start()
                             + QStringLiteral(" runs without it: it cannot tell whether another copy is running."),
                         Prompt::Icon::Warning);
     if (lock == SingleInstance::Result::HeldByAnother) {
+        // The running copy opens the files; without an answer from it, the refusal.
+        if (!files.isEmpty() && HandOff::send(m_instance->socketPath(), files))
+            return false;
         m_alreadyRunning = true;
         finish();
         return false;
@@ -323,7 +328,33 @@ bool MainWindow::start()
         m_grabber->grabAtStartup();
 
     runCycle();
+    // Other copies hand their files over once this one is ready for them.
+    if (lock == SingleInstance::Result::Acquired) {
+        m_handOff = new HandOff(this);
+        connect(m_handOff, &HandOff::filesReceived, this, &MainWindow::openFiles);
+        m_handOff->listen(m_instance->socketPath());
+    }
+    if (!files.isEmpty())
+        openFiles(files);
     return true;
+}
+
+void MainWindow::openFiles(const QStringList &paths)
+{
+    if (isMinimized())
+        showNormal();
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+    for (const QString &path : paths) {
+        if (m_documents->openCount() >= settings().values().maxOpenFiles) {
+            Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+            break;
+        }
+        m_documents->openPath(path);
+    }
+    runCycle();
 }
 
 void MainWindow::runCycle()

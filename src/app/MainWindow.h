@@ -12,6 +12,7 @@ class ClipGrabber;
 class DocumentManager;
 class DocumentPrinter;
 class DocumentWindow;
+class HandOff;
 class QLabel;
 class QMdiArea;
 class QSystemTrayIcon;
@@ -29,9 +30,10 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // Start-up. False when another copy runs: the refusal has been shown and
-    // the program is to end.
-    bool start();
+    // Start-up, then files opened as File > Open would. False when another
+    // copy runs: files went over to it, or the refusal has been shown; the
+    // program is to end.
+    bool start(const QStringList &files = {});
 
     // One cycle: refresh, pending Close All and Save All, clip grab. Commands
     // run one at once so that the display follows them without waiting.
@@ -51,6 +53,11 @@ public:
     // The tray icon's tip, kept also when there is no tray.
     QString trayToolTip() const { return m_trayTip; }
     bool trayAvailable() const;
+
+public slots:
+    // Files from the command line or another copy: opened in turn up to the
+    // window limit, the main window brought to the front.
+    void openFiles(const QStringList &paths);
 
 signals:
     // Start-up was refused or the shutdown has run: the program is to end.
@@ -105,6 +112,7 @@ private:
     StatusPanels *m_status = nullptr;
     QList<QAction *> m_windowListItems;
     std::unique_ptr<SingleInstance> m_instance;
+    HandOff *m_handOff = nullptr;
     std::unique_ptr<DocumentPrinter> m_printer;
     QString m_trayTip;
     bool m_closeAllPending = false;

@@ -11,6 +11,7 @@ SingleInstance::SingleInstance(const QString &name)
     if (dir.isEmpty())
         dir = QDir::tempPath();
     path = dir + QLatin1Char('/') + name + QStringLiteral(".lock");
+    socket = dir + QLatin1Char('/') + name + QStringLiteral(".socket");
 }
 
 SingleInstance::~SingleInstance() { release(); }

@@ -20,11 +20,14 @@ public:
     Result tryAcquire();
     void release();
     QString lockPath() const { return path; }
+    // Beside the lock: where the running copy takes files from other copies.
+    QString socketPath() const { return socket; }
     // Why the lock could not be made, naming the folder.
     QString errorString() const { return error; }
 
 private:
     QString path;
+    QString socket;
     QString error;
     std::unique_ptr<QLockFile> lock;
 };

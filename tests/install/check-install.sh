@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Installs a build tree into a fresh prefix and checks what a desktop needs of
+# it: launcher entry and AppStream data that validate, the icon in the hicolor
+# sizes, the man page, and an installed executable that finds its help beside
+# itself and answers --version without a display or settings.
+set -uo pipefail
+build=${1:?build folder}
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+prefix=$(mktemp -d)
+home=$(mktemp -d)
+trap 'rm -rf "$prefix" "$home"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+
+expected=(
+    bin/jotwell
+    share/jotwell/help/jotwell.qch
+    share/jotwell/help/jotwell.qhc
+    share/applications/jotwell.desktop
+    share/metainfo/jotwell.metainfo.xml
+    share/icons/hicolor/scalable/apps/jotwell.svg
+    share/man/man1/jotwell.1
+)
+for size in 16 22 24 32 48 64 128 256; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/jotwell.png")
+done
+for f in "${expected[@]}"; do
+    [[ -s "$prefix/$f" ]] || fail "$f is not installed"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/jotwell.png"
+    # Width and height from the PNG header: a picture of the size its folder says.
+    dims=$(od -An -tu1 -j16 -N8 "$png" 2>/dev/null \
+        | awk '{ printf "%dx%d", $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
+    [[ "$dims" == "${size}x${size}" ]] || fail "$png is not ${size}x${size} ($dims)"
+done
+
+desktop="$prefix/share/applications/jotwell.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$prefix/share/metainfo/jotwell.metainfo.xml" >/dev/null \
+    || fail "appstreamcli validate: $(appstreamcli validate --no-net "$prefix/share/metainfo/jotwell.metainfo.xml")"
+# The entry starts the installed executable with its icon.
+field() { sed -n "s/^$1=//p" "$desktop"; }
+[[ "$(field Exec)" == "jotwell %F" ]] || fail "Exec is '$(field Exec)'"
+[[ -x "$prefix/bin/$(field Exec | cut -d' ' -f1)" ]] || fail "Exec names no installed program"
+[[ -e "$prefix/share/icons/hicolor/scalable/apps/$(field Icon).svg" ]] || fail "Icon names no installed icon"
+grep -q '<launchable type="desktop-id">jotwell.desktop</launchable>' "$prefix/share/metainfo/jotwell.metainfo.xml" \
+    || fail "AppStream data does not launch the desktop entry"
+head -1 "$prefix/share/man/man1/jotwell.1" | grep -q '^\.TH JOTWELL 1' || fail "the man page has no .TH header"
+
+# The installed program, away from the build tree, no display, a fresh home.
+run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run" "$@"; }
+found=$(run "$prefix/bin/jotwell" --help-folder)
+[[ "$(realpath -m "$found")" == "$(realpath "$prefix/share/jotwell/help")" ]] \
+    || fail "the installed program looks for its help in '$found'"
+version=$(run "$prefix/bin/jotwell" --version) || fail "--version failed"
+[[ "$version" == "jotwell $(sed -n 's/^project(Jotwell VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")" ]] \
+    || fail "--version says '$version'"
+run "$prefix/bin/jotwell" --help | grep -q -- '--version' || fail "--help lists no options"
+[[ -z "$(ls -A "$home")" ]] || fail "--help or --version wrote into the home folder: $(find "$home" | tr '\n' ' ')"
+
+if ((failures)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "installed tree in order"
