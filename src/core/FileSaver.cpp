@@ -1,6 +1,7 @@
 #include "FileSaver.h"
 
 #include "core/FilePaths.h"
+#include "core/TextSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +154,12 @@ QString backupNameOf(const QString &path, const BackupPolicy &policy)
 }
 
 SaveResult save(const QString &path, const QString &text, const TextFormat &format, const BackupPolicy &policy)
+{
+    StringSource source(text);
+    return save(path, source, format, policy);
+}
+
+SaveResult save(const QString &path, TextSource &text, const TextFormat &format, const BackupPolicy &policy)
 {
     const QString target = resolveLink(path);
     SaveResult result;

@@ -31,5 +31,7 @@ QString backupNameOf(const QString &path, const BackupPolicy &policy);
 // missing backup folder, or one that takes no new file, means no backup. A
 // failed write leaves the file and its older backup as they were.
 SaveResult save(const QString &path, const QString &text, const TextFormat &format, const BackupPolicy &policy);
+// The same for a text handed out in parts (a document's, read as it is written).
+SaveResult save(const QString &path, TextSource &text, const TextFormat &format, const BackupPolicy &policy);
 
 } // namespace FileSaver

@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "core/RecoveryCopies.h"
+#include "core/TextSource.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -202,22 +203,20 @@ bool writeAll(QIODevice &out, const char *data, qint64 size)
 
 } // namespace
 
-bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format)
+namespace {
+
+// Encodes one part (whole surrogate pairs only) and writes it.
+bool writePart(QIODevice &out, QStringEncoder &encoder, QStringView text, const TextFormat &format,
+               QByteArray &encoded, QByteArray &withCrLf)
 {
-    const bool latin1 = format.encoding == TextFormat::Latin1 && fitsLatin1(text);
-    if (format.encoding == TextFormat::Utf8Bom && !writeAll(out, kBom, 3))
-        return false;
-    QStringEncoder encoder(latin1 ? QStringEncoder::Latin1 : QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     constexpr qsizetype PartLength = 256 * 1024;
-    QByteArray encoded;
-    QByteArray withCrLf;
     for (qsizetype pos = 0; pos < text.size();) {
         qsizetype n = qMin(PartLength, text.size() - pos);
         // Both halves of a surrogate pair go into the same part.
         if (pos + n < text.size() && text.at(pos + n - 1).isHighSurrogate())
             --n;
         encoded.resize(encoder.requiredSpace(n));
-        char *end = encoder.appendToBuffer(encoded.data(), QStringView(text).sliced(pos, n));
+        char *end = encoder.appendToBuffer(encoded.data(), text.sliced(pos, n));
         const char *data = encoded.constData();
         qsizetype size = end - data;
         if (format.lineEnding == TextFormat::CRLF) {
@@ -247,6 +246,51 @@ bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format)
         pos += n;
     }
     return true;
+}
+
+} // namespace
+
+bool encodeTo(QIODevice &out, TextSource &source, const TextFormat &format)
+{
+    bool latin1 = format.encoding == TextFormat::Latin1;
+    QString part;
+    // A device that cannot go back is written once, after a look at the whole text.
+    if (latin1 && out.isSequential()) {
+        source.rewind();
+        while (latin1 && source.next(part))
+            latin1 = fitsLatin1(part);
+    }
+    const qint64 start = out.pos();
+    if (format.encoding == TextFormat::Utf8Bom && !writeAll(out, kBom, 3))
+        return false;
+    QByteArray encoded;
+    QByteArray withCrLf;
+    for (;;) {
+        QStringEncoder encoder(latin1 ? QStringEncoder::Latin1 : QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        source.rewind();
+        bool restart = false;
+        while (source.next(part)) {
+            // Latin-1 until a character it cannot hold; then all of it again as
+            // UTF-8, which is never shorter.
+            if (latin1 && !fitsLatin1(part)) {
+                latin1 = false;
+                restart = true;
+                break;
+            }
+            if (!writePart(out, encoder, part, format, encoded, withCrLf))
+                return false;
+        }
+        if (!restart)
+            return true;
+        if (!out.seek(start))
+            return false;
+    }
+}
+
+bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format)
+{
+    StringSource source(text);
+    return encodeTo(out, source, format);
 }
 
 QByteArray encode(const QString &text, const TextFormat &format)
@@ -303,7 +347,7 @@ bool restore(QFile &f, const QByteArray &old)
 
 // In place, for a folder that takes no new files. Not atomic, so the old
 // content is first kept as a recovery copy; no copy, no write.
-bool writeInPlace(const QString &path, const QString &text, const TextFormat &format, QString *error)
+bool writeInPlace(const QString &path, TextSource &text, const TextFormat &format, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
@@ -343,6 +387,12 @@ bool writeInPlace(const QString &path, const QString &text, const TextFormat &fo
 } // namespace
 
 bool write(const QString &path, const QString &text, const TextFormat &format, QString *error, InPlace inPlace)
+{
+    StringSource source(text);
+    return write(path, source, format, error, inPlace);
+}
+
+bool write(const QString &path, TextSource &text, const TextFormat &format, QString *error, InPlace inPlace)
 {
     // No direct-write fallback: it would truncate the file before writing it.
     QSaveFile f(path);

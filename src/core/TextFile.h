@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TextSource;
+
 // How a text file was stored, so that saving writes it back the same way.
 struct TextFormat {
     enum Encoding { Utf8, Utf8Bom, Latin1 };
@@ -53,6 +55,8 @@ QByteArray encode(const QString &text, const TextFormat &format);
 // Writes what encode() gives, a part at a time, so that no second copy of a
 // large text is made. False when the device refused a write.
 bool encodeTo(QIODevice &out, const QString &text, const TextFormat &format);
+// The same for a text handed out in parts.
+bool encodeTo(QIODevice &out, TextSource &text, const TextFormat &format);
 
 // Reads a whole file. False with a readable reason on failure.
 bool read(const QString &path, QString *text, TextFormat *format, QString *error);
@@ -61,6 +65,8 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
 enum class InPlace { Allowed, Refused };
 // Replaces the file atomically: on failure the old content stays whole.
 bool write(const QString &path, const QString &text, const TextFormat &format, QString *error,
+           InPlace inPlace = InPlace::Allowed);
+bool write(const QString &path, TextSource &text, const TextFormat &format, QString *error,
            InPlace inPlace = InPlace::Allowed);
 
 } // namespace TextFile

@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/FileSaver.h"
+#include "core/TextSource.h"
 #include "core/SearchEngine.h"
 #include "dialogs/EditorSearch.h"
 #include "dialogs/FindDialog.h"
@@ -199,7 +200,9 @@ bool DocumentWindow::saveTo(const QString &path)
     {
         BusyCursor busy;
         const Settings &s = settings().values();
-        result = FileSaver::save(path, m_editor->text(), m_format, BackupPolicy{s.backupMode, s.defaultBackupDir});
+        // Read from the document as it is written: no copy of the whole text.
+        DocumentSource text(m_editor->document());
+        result = FileSaver::save(path, text, m_format, BackupPolicy{s.backupMode, s.defaultBackupDir});
     }
     if (!result.ok) {
         Prompt::message(path + QStringLiteral("\r") + result.error, Prompt::Icon::Warning);

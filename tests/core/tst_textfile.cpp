@@ -1,9 +1,13 @@
 #include "TestSupport.h"
 
 #include "core/DocumentReader.h"
+#include "core/DocumentText.h"
+#include "core/LongLines.h"
 #include "core/TextFile.h"
+#include "core/TextSource.h"
 
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -100,6 +104,42 @@ private slots:
         for (int shift = 0; shift < unit.size(); ++shift) {
             const QString text = QString(shift, QLatin1Char('x')) + unit.repeated(100000);
             QVERIFY2(TextFile::encode(text, format) == TestSupport::fileBytes(text, format), qPrintable(QStringLiteral("shift %1").arg(shift)));
+        }
+    }
+
+    // A document's text written as it is read from the document, a part at a
+    // time: the bytes are those of the whole text, whatever falls on the parts.
+    void writesADocumentPartByPart_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("text");
+        const QString line = QString::fromLatin1("caf\xe9 lorem ipsum\n");
+        const QString latin1 = line.repeated(70000);
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("latin-1, a character it cannot hold in a later part")
+            << int(TextFormat::Latin1) << latin1 + QString::fromUtf8("\xe2\x82\xac") + line;
+        QTest::newRow("latin-1 throughout") << int(TextFormat::Latin1) << latin1;
+        QTest::newRow("surrogate pair across the first part's end")
+            << int(TextFormat::Utf8) << QString((1 << 20) - 1, QLatin1Char('x')) + pair + line;
+        QTest::newRow("lines longer than a block, characters a document uses inside")
+            << int(TextFormat::Utf8Bom) << QString(30000, QLatin1Char('y')) + QString::fromUtf8("\xe2\x80\xa9\xef\xb7\x90\n") + line;
+        QTest::newRow("empty") << int(TextFormat::Utf8) << QString();
+    }
+    void writesADocumentPartByPart()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QString, text);
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        LongLines::insert(c, DocumentText::toDocument(text));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.txt"));
+        for (const auto ending : {TextFormat::LF, TextFormat::CRLF}) {
+            const TextFormat format{TextFormat::Encoding(encoding), ending};
+            DocumentSource source(&doc);
+            QString error;
+            QVERIFY2(TextFile::write(path, source, format, &error), qPrintable(error));
+            QVERIFY(TestSupport::readFile(path) == TestSupport::fileBytes(text, format));
         }
     }
 
