@@ -187,9 +187,11 @@ int SearchEngine::replaceAll(QTextDocument *doc, TextSelection &sel)
         const int to = map.toDocument(sel.start + sel.length);
         edit.setPosition(from);
         edit.setPosition(to, QTextCursor::KeepAnchor);
+        const int before = doc->characterCount();
         LongLines::insert(edit, st.replaceText);
-        // A replacement long enough to be split brings soft breaks of its own.
-        if (edit.position() - from == replaceLength)
+        // A block grown past the limit is split, before or after the
+        // replacement: new soft breaks mean the map is made again.
+        if (doc->characterCount() - before == replaceLength - (to - from))
             map.replaced(from, to - from, replaceLength);
         else
             map = LineMap(doc);

@@ -169,6 +169,31 @@ private slots:
         QCOMPARE(textOf(doc), model);
     }
 
+    // Replacements that make their blocks grow past the limit split them,
+    // before or after the match: the matches after it must still be found
+    // where they are.
+    void replaceAllAsBlocksGrow_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("words") << QStringLiteral("zebra dolor ").repeated(4000);
+        QTest::newRow("no blanks") << QStringLiteral("zebra-dolor-").repeated(4000);
+    }
+    void replaceAllAsBlocksGrow()
+    {
+        QFETCH(QString, line);
+        QTextDocument doc;
+        fill(doc, line);
+        SearchEngine engine;
+        engine.state().findText = QStringLiteral("zebra");
+        engine.state().replaceText = QStringLiteral("giraffe");
+        engine.state().fromStart = true;
+        TextSelection sel{0, 0};
+        QCOMPARE(engine.replaceAll(&doc, sel), 4000);
+        const QString model = QString(line).replace(QStringLiteral("zebra"), QStringLiteral("giraffe"));
+        QCOMPARE(textOf(doc), model);
+        verifyShape(doc, model);
+    }
+
     void journalLeavesSoftBreaksOut()
     {
         QTextDocument doc;
