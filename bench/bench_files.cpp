@@ -1,10 +1,19 @@
-// Opening and saving a 50 MB text file, each beside cp of the same file in the
-// same run (goal: within 20x of cp), plus the longest time the GUI thread went
-// without turning its event loop while a file opened. Nothing here fails on time.
+// Opening and saving a 50 MB text file, each beside cp of the same file timed
+// in the same run (goal: within 20x of cp), the save also against a fixed
+// reference of 410 ms, the backup step of a save, and the longest time the GUI
+// thread went without turning its event loop while a file opened.
+//
+// Peer and Jotwell are timed interleaved, round by round in alternating order
+// (JOTWELL_BENCH_ROUNDS rounds, 5 by default), after one warm-up round of each
+// that is not counted. The page cache is not dropped (that needs root): both
+// read a file that is already cached, so the comparison stays fair.
+// Nothing here fails on time; each goal prints one GOAL line (see Goal.h).
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "documents/DocumentWindow.h"
+#include "core/FileSaver.h"
 #include "documents/TextEditor.h"
+#include "Goal.h"
 #include "SilentPrompter.h"
 #include "platform/Prompt.h"
 #include "settings/SettingsStore.h"
@@ -86,26 +95,18 @@ QString pathOf(Kind k)
     return p;
 }
 
-// Best of five runs of /bin/cp on the same file, in milliseconds.
-double cpMs(Kind k)
+// One run of /bin/cp of the file at path to a fresh name, in milliseconds;
+// -1 when cp failed.
+double cpOnce(const QString &from)
 {
-    static double cached[4] = {-1, -1, -1, -1};
-    if (cached[k] < 0) {
-        const QString from = pathOf(k);
-        const QString to = workDir().filePath(QStringLiteral("copy.txt"));
-        double best = 1e9;
-        for (int i = 0; i < 5; ++i) {
-            QFile::remove(to);
-            QElapsedTimer t;
-            t.start();
-            if (QProcess::execute(QStringLiteral("/bin/cp"), {from, to}) != 0)
-                qFatal("cp failed");
-            best = std::min(best, t.nsecsElapsed() / 1e6);
-        }
-        QFile::remove(to);
-        cached[k] = best;
-    }
-    return cached[k];
+    const QString to = workDir().filePath(QStringLiteral("copy.txt"));
+    QFile::remove(to);
+    QElapsedTimer t;
+    t.start();
+    const int rc = QProcess::execute(QStringLiteral("/bin/cp"), {from, to});
+    const double ms = t.nsecsElapsed() / 1e6;
+    QFile::remove(to);
+    return rc == 0 ? ms : -1;
 }
 
 // The longest stretch the GUI thread spent without running its timers.
@@ -167,35 +168,23 @@ int openTimed(const QString &path, double *ms, double *stallMs)
     return w->slot();
 }
 
-// ms is the best run, first_ms the first: later runs may reuse memory that
-// earlier ones freed.
-void setCounters(benchmark::State &state, Kind k, const std::vector<double> &runs)
+constexpr double SaveReferenceMs = 410.0;
+
+void setCounters(benchmark::State &state, const Goal::Stats &mine, const Goal::Stats &cp)
 {
-    const double best = *std::min_element(runs.begin(), runs.end());
-    state.counters["ms"] = best;
-    state.counters["first_ms"] = runs.front();
-    if (k == LargeLf || k == LargeCrlf) {
-        state.counters["cp_ms"] = cpMs(k);
-        state.counters["x_cp"] = best / cpMs(k);
-        state.counters["goal_x_cp"] = CpFactorGoal;
-    }
+    state.counters["ms"] = mine.median;
+    state.counters["cp_ms"] = cp.median;
+    state.counters["x_cp"] = cp.median > 0 ? mine.median / cp.median : 0;
+    state.counters["goal_x_cp"] = CpFactorGoal;
 }
 
-void BM_Cp(benchmark::State &state)
-{
-    const Kind k = Kind(state.range(0));
-    for (auto _ : state)
-        state.SetIterationTime(cpMs(k) / 1000.0);
-    state.counters["cp_ms"] = cpMs(k);
-    state.SetLabel(kindName(k));
-}
-
-void BM_Open(benchmark::State &state)
+// Smaller files, for information: best and first of the runs (later runs may
+// reuse memory that earlier ones freed).
+void BM_OpenSmall(benchmark::State &state)
 {
     const Kind k = Kind(state.range(0));
     const QString path = pathOf(k);
     std::vector<double> runs;
-    double stall = 0;
     for (auto _ : state) {
         double ms = 0;
         double stallMs = 0;
@@ -206,14 +195,76 @@ void BM_Open(benchmark::State &state)
         }
         state.SetIterationTime(ms / 1000.0);
         runs.push_back(ms);
-        stall = std::max(stall, stallMs);
         state.PauseTiming();
         closeDocument(slot);
         state.ResumeTiming();
     }
-    setCounters(state, k, runs);
-    state.counters["longest_stall_ms"] = stall;
+    state.counters["ms"] = *std::min_element(runs.begin(), runs.end());
+    state.counters["first_ms"] = runs.front();
     state.SetLabel(kindName(k));
+}
+
+// Round k: cp then open, or open then cp, alternating.
+void BM_Open(benchmark::State &state)
+{
+    const Kind k = Kind(state.range(0));
+    const QString path = pathOf(k);
+    const std::string name = std::string("open_") + kindName(k);
+    std::vector<double> mine;
+    std::vector<double> cp;
+    double stall = 0;
+    bool failed = false;
+    auto openOnce = [&](bool counted) {
+        double ms = 0;
+        double stallMs = 0;
+        const int slot = openTimed(path, &ms, &stallMs);
+        if (!slot) {
+            failed = true;
+            return;
+        }
+        closeDocument(slot);
+        if (counted) {
+            mine.push_back(ms);
+            stall = std::max(stall, stallMs);
+        }
+    };
+    auto cpOnceCounted = [&](bool counted) {
+        const double ms = cpOnce(path);
+        if (ms < 0)
+            failed = true;
+        else if (counted)
+            cp.push_back(ms);
+    };
+    for (auto _ : state) {
+        cpOnceCounted(false);
+        openOnce(false);
+        const int n = Goal::rounds();
+        for (int r = 0; r < n && !failed; ++r) {
+            if (r % 2 == 0) {
+                cpOnceCounted(true);
+                openOnce(true);
+            } else {
+                openOnce(true);
+                cpOnceCounted(true);
+            }
+        }
+        if (failed)
+            break;
+        state.SetIterationTime(Goal::statsOf(mine).median / 1000.0);
+    }
+    state.SetLabel(kindName(k));
+    if (failed) {
+        state.SkipWithError("the file did not open, or cp failed");
+        Goal::failed(name, "the file did not open, or cp failed", "goal <= 20x cp");
+        return;
+    }
+    const Goal::Stats m = Goal::statsOf(mine);
+    const Goal::Stats c = Goal::statsOf(cp);
+    setCounters(state, m, c);
+    state.counters["longest_stall_ms"] = stall;
+    Goal::vsPeer(name, m, "cp", c, CpFactorGoal);
+    Goal::info(name + "_longest_gui_stall", Goal::fmt(stall) + " ms (the longest the window went without turning "
+                                                                "its event loop while the file opened)");
 }
 
 QByteArray digestOf(const QString &path)
@@ -223,46 +274,171 @@ QByteArray digestOf(const QString &path)
     return f.open(QIODevice::ReadOnly) && hash.addData(&f) ? hash.result() : QByteArray();
 }
 
+// The document's own Save (DocumentWindow::saveTo, no backup), round by round
+// beside cp of the same file.
 void BM_Save(benchmark::State &state)
 {
     const Kind k = Kind(state.range(0));
     const QString path = pathOf(k);
+    const std::string name = std::string("save_") + kindName(k);
     const QByteArray before = digestOf(path);
-    double ms = 0;
+    double openMs = 0;
     double stall = 0;
-    const int slot = openTimed(path, &ms, &stall);
+    const int slot = openTimed(path, &openMs, &stall);
     if (!slot) {
         state.SkipWithError("the file did not open");
+        Goal::failed(name, "the file did not open", "goal <= 20x cp");
         return;
     }
-    std::vector<double> runs;
-    for (auto _ : state) {
+    DocumentWindow *doc = theMain->documents()->window(slot);
+    std::vector<double> mine;
+    std::vector<double> cp;
+    bool failed = false;
+    auto saveOnce = [&](bool counted) {
         QElapsedTimer t;
         t.start();
-        if (!theMain->documents()->window(slot)->saveTo(path)) {
-            state.SkipWithError("the save failed");
-            break;
+        if (!doc->saveTo(path))
+            failed = true;
+        else if (counted)
+            mine.push_back(t.nsecsElapsed() / 1e6);
+    };
+    auto cpOnceCounted = [&](bool counted) {
+        const double ms = cpOnce(path);
+        if (ms < 0)
+            failed = true;
+        else if (counted)
+            cp.push_back(ms);
+    };
+    for (auto _ : state) {
+        cpOnceCounted(false);
+        saveOnce(false);
+        const int n = Goal::rounds();
+        for (int r = 0; r < n && !failed; ++r) {
+            if (r % 2 == 0) {
+                cpOnceCounted(true);
+                saveOnce(true);
+            } else {
+                saveOnce(true);
+                cpOnceCounted(true);
+            }
         }
-        const double saveMs = t.nsecsElapsed() / 1e6;
-        state.SetIterationTime(saveMs / 1000.0);
-        runs.push_back(saveMs);
+        if (failed)
+            break;
+        state.SetIterationTime(Goal::statsOf(mine).median / 1000.0);
     }
-    // Saving an unchanged document writes the file's own bytes back.
-    if (digestOf(path) != before)
-        state.SkipWithError("the saved file differs from the one opened");
-    if (!runs.empty())
-        setCounters(state, k, runs);
     state.SetLabel(kindName(k));
     closeDocument(slot);
+    if (failed) {
+        state.SkipWithError("the save or cp failed");
+        Goal::failed(name, "the save or cp failed", "goal <= 20x cp");
+        return;
+    }
+    // Saving an unchanged document writes the file's own bytes back.
+    const bool exact = digestOf(path) == before;
+    if (!exact)
+        state.SkipWithError("the saved file differs from the one opened");
+    const Goal::Stats m = Goal::statsOf(mine);
+    const Goal::Stats c = Goal::statsOf(cp);
+    setCounters(state, m, c);
+    Goal::vsPeer(name, m, "cp", c, CpFactorGoal);
+    Goal::vsLimit(name + "_vs_reference", m, SaveReferenceMs, false);
+    Goal::info(name + "_bytes", std::string("bytes exact: ") + (exact ? "yes" : "no"));
+}
+
+// The backup step of a save: the document's Save (saveTo, which hands the
+// settings' backup policy to FileSaver::save) with a policy that keeps a
+// ".bak" against the same save without one, on the same file, beside cp of
+// it. The ".bak" of the round before stays, as when a user saves again and again.
+void BM_SaveBackup(benchmark::State &state)
+{
+    const Kind k = Kind(state.range(0));
+    const QString path = pathOf(k);
+    const std::string name = std::string("save_") + kindName(k) + "_with_bak";
+    const QByteArray before = digestOf(path);
+    double openMs = 0;
+    double stall = 0;
+    const int slot = openTimed(path, &openMs, &stall);
+    if (!slot) {
+        state.SkipWithError("the file did not open");
+        Goal::failed(name, "the file did not open", "goal <= 20x cp");
+        return;
+    }
+    DocumentWindow *doc = theMain->documents()->window(slot);
+    BackupPolicy withBak;
+    withBak.mode = BackupMode::AppendExtension;
+    const QString bak = FileSaver::backupNameOf(path, withBak);
+
+    std::vector<double> plain;
+    std::vector<double> backed;
+    std::vector<double> cp;
+    bool failed = false;
+    auto saveOnce = [&](BackupMode mode, std::vector<double> *into) {
+        settings().update([mode](Settings &s) { s.backupMode = mode; });
+        QElapsedTimer t;
+        t.start();
+        if (!doc->saveTo(path))
+            failed = true;
+        else if (into)
+            into->push_back(t.nsecsElapsed() / 1e6);
+    };
+    auto cpOnceCounted = [&](bool counted) {
+        const double ms = cpOnce(path);
+        if (ms < 0)
+            failed = true;
+        else if (counted)
+            cp.push_back(ms);
+    };
+    for (auto _ : state) {
+        cpOnceCounted(false);
+        saveOnce(BackupMode::None, nullptr);
+        saveOnce(BackupMode::AppendExtension, nullptr);
+        const int n = Goal::rounds();
+        for (int r = 0; r < n && !failed; ++r) {
+            if (r % 2 == 0) {
+                cpOnceCounted(true);
+                saveOnce(BackupMode::None, &plain);
+                saveOnce(BackupMode::AppendExtension, &backed);
+            } else {
+                saveOnce(BackupMode::AppendExtension, &backed);
+                saveOnce(BackupMode::None, &plain);
+                cpOnceCounted(true);
+            }
+        }
+        if (failed)
+            break;
+        state.SetIterationTime(Goal::statsOf(backed).median / 1000.0);
+    }
+    settings().update([](Settings &s) { s.backupMode = BackupMode::None; });
+    state.SetLabel(kindName(k));
+    closeDocument(slot);
+    const bool exact = digestOf(path) == before && digestOf(bak) == before;
+    QFile::remove(bak);
+    if (failed) {
+        state.SkipWithError("a save or cp failed");
+        Goal::failed(name, "a save or cp failed", "goal <= 20x cp");
+        return;
+    }
+    const Goal::Stats b = Goal::statsOf(backed);
+    const Goal::Stats p = Goal::statsOf(plain);
+    const Goal::Stats c = Goal::statsOf(cp);
+    setCounters(state, b, c);
+    state.counters["without_bak_ms"] = p.median;
+    Goal::vsPeer(name, b, "cp", c, CpFactorGoal);
+    // Below the noise when the backup is a second name for the old file.
+    Goal::info(name + "_backup_step",
+               Goal::fmt(b.median - p.median) + " ms (median with .bak " + Goal::fmt(b.median)
+                   + " ms minus without " + Goal::fmt(p.median) + " ms " + Goal::spread(p, "ms") + ") | cp: "
+                   + Goal::fmt(c.median) + " ms | ratio " + Goal::fmt((b.median - p.median) / c.median) + "x");
+    Goal::info(name + "_bytes", std::string("bytes exact (file and .bak): ") + (exact ? "yes" : "no"));
 }
 
 } // namespace
 
-BENCHMARK(BM_Cp)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Open)->ArgName("file")->Arg(Medium)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Open)->ArgName("file")->Arg(Small)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Open)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSmall)->ArgName("file")->Arg(Medium)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSmall)->ArgName("file")->Arg(Small)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->ArgName("file")->Arg(LargeLf)->Arg(LargeCrlf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBackup)->ArgName("file")->Arg(LargeLf)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -290,9 +466,6 @@ int main(int argc, char **argv)
     theMain = main.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("Goal: open and save within %.0fx of cp of the same file; longest_stall_ms is the longest the "
-                "window went without painting while a file opened.\n",
-                CpFactorGoal);
     theMain = nullptr;
     for (DocumentWindow *w : main->documents()->documents())
         w->setModified(false);

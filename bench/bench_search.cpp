@@ -1,6 +1,11 @@
-// Replace All against sed on the same text, and Find Next in a large document.
-// Figures are printed beside their peer or limit; nothing here fails on time.
+// Replace All against sed on the same text (case-insensitive against GNU
+// sed's I flag, case-sensitive against plain sed), and Find Next in a large
+// document. Sed and Jotwell are timed interleaved, round by round in
+// alternating order (JOTWELL_BENCH_ROUNDS rounds, 5 by default), after one
+// warm-up round of each that is not counted; the page cache is not dropped.
+// Each goal prints one GOAL line (see Goal.h); nothing here fails on time.
 
+#include "Goal.h"
 #include "core/SearchEngine.h"
 #include "dialogs/EditorSearch.h"
 #include "documents/TextEditor.h"
@@ -41,12 +46,6 @@ SearchEngine theEngine;
 
 TextEditor &editor() { return *theEditor; }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // 10 MB, 100,000 lines, "word" once in each.
 const QString &replaceText()
 {
@@ -54,69 +53,90 @@ const QString &replaceText()
     return text;
 }
 
-// Milliseconds sed takes for the same replacement on the same text (median of runs).
-double sedMs()
+// Writes the text to path (not timed), then times sed's replacement on it; -1
+// when sed failed.
+double sedOnce(const QString &path, const QByteArray &bytes, bool matchCase)
 {
-    static double ms = [] {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("doc.txt"));
-        const QByteArray bytes = replaceText().toUtf8();
-        std::vector<double> runs;
-        for (int i = 0; i < 7; ++i) {
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-                return -1.0;
-            f.close();
-            QElapsedTimer t;
-            t.start();
-            if (QProcess::execute(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("s/word/other/g"), path}) != 0)
-                return -1.0;
-            runs.push_back(t.nsecsElapsed() / 1e6);
-        }
-        return median(runs);
-    }();
-    return ms;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return -1;
+    f.close();
+    const QString script = matchCase ? QStringLiteral("s/word/other/g") : QStringLiteral("s/word/other/gI");
+    QElapsedTimer t;
+    t.start();
+    if (QProcess::execute(QStringLiteral("sed"), {QStringLiteral("-i"), script, path}) != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
 }
 
-void BM_SedReplace(benchmark::State &state)
+// Fills the editor (not timed), then times Replace All; the number replaced
+// goes to *replaced.
+double replaceOnce(bool matchCase, int *replaced)
 {
-    for (auto _ : state)
-        state.SetIterationTime(sedMs() / 1000.0);
-    state.counters["sed_ms"] = sedMs();
+    TextEditor &box = editor();
+    SearchState &st = theEngine.state();
+    box.setPlainText(replaceText());
+    box.setSelection(0, 0);
+    st = SearchState{};
+    st.findText = QStringLiteral("word");
+    st.replaceText = QStringLiteral("other");
+    st.matchCase = matchCase;
+    st.direction = SearchState::Direction::Down;
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    *replaced = EditorSearch::replaceAll(theEngine, &box);
+    QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
 }
 
 void BM_ReplaceAll(benchmark::State &state)
 {
-    TextEditor &box = editor();
-    SearchState &st = theEngine.state();
-    std::vector<double> runs;
+    const bool matchCase = state.range(0) != 0;
+    const std::string name = matchCase ? "replace_all_10MB_match_case" : "replace_all_10MB_ignore_case";
+    const char *peer = matchCase ? "sed s///g" : "sed s///gI";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.txt"));
+    const QByteArray bytes = replaceText().toUtf8();
+    std::vector<double> mine;
+    std::vector<double> sed;
     int replaced = 0;
+    bool sedFailed = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        box.setPlainText(replaceText());
-        box.setSelection(0, 0);
-        st = SearchState{};
-        st.findText = QStringLiteral("word");
-        st.replaceText = QStringLiteral("other");
-        st.matchCase = state.range(0) != 0;
-        st.direction = SearchState::Direction::Down;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-
-        QElapsedTimer t;
-        t.start();
-        replaced = EditorSearch::replaceAll(theEngine, &box);
-        QCoreApplication::processEvents();
-        runs.push_back(t.nsecsElapsed() / 1e6);
+        sedFailed = sedOnce(path, bytes, matchCase) < 0;
+        replaceOnce(matchCase, &replaced);
+        const int n = Goal::rounds();
+        for (int r = 0; r < n && !sedFailed; ++r) {
+            const bool sedFirst = r % 2 == 0;
+            double sedMs = sedFirst ? sedOnce(path, bytes, matchCase) : 0;
+            mine.push_back(replaceOnce(matchCase, &replaced));
+            if (!sedFirst)
+                sedMs = sedOnce(path, bytes, matchCase);
+            sedFailed = sedMs < 0;
+            sed.push_back(sedMs);
+        }
+        state.SetIterationTime(Goal::statsOf(mine).median / 1000.0);
     }
-    if (replaced != 100'000)
-        state.SkipWithError("wrong number of replacements");
-    const double ms = median(runs);
+    if (sedFailed) {
+        state.SkipWithError("sed failed");
+        Goal::failed(name, "sed failed", "goal <= 10x sed");
+        return;
+    }
+    // The editor's text must be what sed made of the same text.
+    QFile out(path);
+    const bool same = out.open(QIODevice::ReadOnly) && out.readAll() == editor().text().toUtf8();
+    if (replaced != 100'000 || !same)
+        state.SkipWithError("Replace All did not do what sed did");
+    const Goal::Stats m = Goal::statsOf(mine);
+    const Goal::Stats s = Goal::statsOf(sed);
     state.counters["replaced"] = replaced;
-    state.counters["ms"] = ms;
-    state.counters["sed_ms"] = sedMs();
-    state.counters["x_sed"] = ms / sedMs();
+    state.counters["ms"] = m.median;
+    state.counters["sed_ms"] = s.median;
+    state.counters["x_sed"] = m.median / s.median;
     state.counters["goal_x_sed"] = SedFactorGoal;
+    Goal::vsPeer(name, m, peer, s, SedFactorGoal);
+    Goal::info(name + "_result", std::to_string(replaced) + " replaced (100000 expected), text same as sed's: "
+                                     + (same ? "yes" : "no"));
 }
 
 // 50 MB, 500,000 lines, "needle" in every 1000th line (every 100 kB).
@@ -162,20 +182,34 @@ void BM_FindNextNoMatch(benchmark::State &state)
     st = SearchState{};
     st.findText = QStringLiteral("absent");
     st.matchCase = state.range(0) != 0;
+    std::vector<double> runs;
+    bool found = false;
     for (auto _ : state) {
         box.setSelection(0, 0);
         st.fromStart = true;
-        benchmark::DoNotOptimize(EditorSearch::findNext(theEngine, &box));
+        QElapsedTimer t;
+        t.start();
+        found = EditorSearch::findNext(theEngine, &box) || found;
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        runs.push_back(ms);
     }
+    // The first run is the warm-up.
+    runs.erase(runs.begin());
+    if (found)
+        state.SkipWithError("found what is not there");
+    const Goal::Stats m = Goal::statsOf(runs);
     state.counters["limit_ms"] = FindNextLimitMs;
+    Goal::vsLimit(st.matchCase ? "find_next_no_match_50MB_match_case" : "find_next_no_match_50MB_ignore_case", m,
+                  FindNextLimitMs, false);
 }
 
 } // namespace
 
-BENCHMARK(BM_SedReplace)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceAll)->ArgName("matchCase")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAll)->ArgName("matchCase")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNext)->ArgName("matchCase")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindNextNoMatch)->ArgName("matchCase")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Eleven runs each, the first a warm-up.
+BENCHMARK(BM_FindNextNoMatch)->ArgName("matchCase")->Arg(0)->Arg(1)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

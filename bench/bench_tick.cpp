@@ -1,19 +1,33 @@
 // Cost of one clip-grab tick with 16 empty documents and with 16 documents
-// of 10 MB each: the tick must not grow with the size of the documents.
+// of 1 and 10 MB each: the tick must not grow with the size of the documents
+// (the 10 MB row at most 20% above the empty row), and must stay short. The
+// tick runs every 100 ms on the GUI thread, so 5 ms is 5% of the thread's
+// time and a delay no one notices at a key: the limit for the 10 MB row.
+// Each goal prints one GOAL line (see Goal.h); nothing here fails on time.
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "documents/TextEditor.h"
+#include "Goal.h"
 #include "SilentPrompter.h"
 #include "platform/Prompt.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
+
+constexpr int Ticks = 300;
+constexpr double TickLimitUs = 5000.0;
+constexpr double GrowthGoal = 1.2;
+// Per-tick microseconds of each row, by bytes per document.
+std::map<qint64, Goal::Stats> tickStats;
 
 std::unique_ptr<MainWindow> openDocuments(qint64 bytesEach)
 {
@@ -43,9 +57,15 @@ std::unique_ptr<MainWindow> openDocuments(qint64 bytesEach)
 void tick(benchmark::State &state)
 {
     auto main = openDocuments(state.range(0));
+    std::vector<double> ticks;
+    ticks.reserve(Ticks);
+    QElapsedTimer t;
     for (auto _ : state) {
+        t.start();
         main->runCycle();
+        ticks.push_back(t.nsecsElapsed() / 1e3);
     }
+    tickStats[state.range(0)] = Goal::statsOf(ticks);
     main->cycleTimer().stop();
     state.counters["documents"] = 16;
     state.counters["MB_each"] = double(state.range(0)) / (1024 * 1024);
@@ -56,7 +76,8 @@ void tick(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(tick)->Arg(0)->Arg(1024 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMicrosecond);
+// A fixed count of ticks, so that each row builds its documents once.
+BENCHMARK(tick)->Arg(0)->Arg(1024 * 1024)->Arg(10 * 1024 * 1024)->Iterations(Ticks)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -71,6 +92,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::puts("Limit: the 10 MB row may cost at most 20% more than the empty row.");
+    const auto empty = tickStats.find(0);
+    const auto large = tickStats.find(10 * 1024 * 1024);
+    if (large != tickStats.end()) {
+        Goal::vsLimit("tick_16x10MB", large->second, TickLimitUs, false, "median", "us");
+        if (empty != tickStats.end())
+            Goal::vsPeer("tick_16x10MB_vs_16_empty", large->second, "16 empty", empty->second, GrowthGoal, "us");
+    }
     return 0;
 }
