@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "dialogs/HelpWindow.h"
+#include "platform/CaretBlink.h"
 #include "platform/CommandLine.h"
 #include "settings/SettingsStore.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     // Hidden in the tray the program has no visible window, yet runs on.
     QApplication::setQuitOnLastWindowClosed(false);
     HelpWindow::install();
+    CaretBlink caretBlink;
 
     SettingsStore store;
     MainWindow window;
