@@ -31,8 +31,11 @@ constexpr int QuietWaitMs = 100;
 // Then it keeps painting; a load still running after this shows the dialog.
 constexpr int DialogDelayMs = 500;
 constexpr int PollMs = 15;
-// Inserted on the GUI thread in parts this large: each costs it some 40 ms.
-constexpr qsizetype InsertPart = 256 * 1024;
+// Inserted on the GUI thread in parts this large (some 15 ms each), with the
+// events turned whenever this much time went by: the document's own buffer
+// grows by copying itself now and then, which a part must leave room for.
+constexpr qsizetype InsertPart = 64 * 1024;
+constexpr int TurnMs = 25;
 
 struct Job {
     std::atomic<int> progress{0};
@@ -132,6 +135,8 @@ void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
     std::unique_ptr<QProgressDialog> dialog;
     QElapsedTimer since;
     since.start();
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     qsizetype done = 0;
     while (done < text.size()) {
         if (done > 0)
@@ -154,9 +159,12 @@ void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
             dialog->setCancelButton(nullptr);
             dialog->show();
         }
+        if (sinceTurn.elapsed() < TurnMs)
+            continue;
         if (dialog)
             dialog->setValue(int(qint64(done) * 1000 / text.size()));
         QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        sinceTurn.restart();
         if (!target)
             return;
     }
