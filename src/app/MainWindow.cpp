@@ -123,14 +123,7 @@ void MainWindow::buildTray()
 {
     m_tray = new TrayIcon(windowIcon(), m_actions.trayMenu, this);
     m_tray->setToolTip(m_trayTip);
-    connect(m_tray, &TrayIcon::doubleClicked, this, [this] {
-        if (isMinimized())
-            showNormal();
-        if (!isVisible())
-            show();
-        raise();
-        activateWindow();
-    });
+    connect(m_tray, &TrayIcon::doubleClicked, this, &MainWindow::comeToFront);
 }
 
 bool MainWindow::raiseOpenDialog()
@@ -339,7 +332,7 @@ bool MainWindow::start(const QStringList &files)
     return true;
 }
 
-void MainWindow::openFiles(const QStringList &paths)
+void MainWindow::comeToFront()
 {
     if (isMinimized())
         showNormal();
@@ -347,6 +340,11 @@ void MainWindow::openFiles(const QStringList &paths)
         show();
     raise();
     activateWindow();
+}
+
+void MainWindow::openFiles(const QStringList &paths)
+{
+    comeToFront();
     for (const QString &path : paths) {
         if (m_documents->openCount() >= settings().values().maxOpenFiles) {
             Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);

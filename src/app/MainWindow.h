@@ -86,6 +86,8 @@ private:
     void refreshRecentFiles();
     void updateKeyboardPanels();
     void bringForward();
+    // Shown, restored and raised: a tray double-click, files handed over.
+    void comeToFront();
     void onWindowStateChanged();
     void onDocumentClosed();
     QString grabModeName() const;

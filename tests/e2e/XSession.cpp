@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -125,4 +127,24 @@ void XSession::copy(const QString &text)
 {
     run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, 5000,
         text.toUtf8());
+}
+
+QString XSession::waitForWindow(qint64 pid, const QString &namePattern, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QStringList found = QString::fromLatin1(run(QStringLiteral("xdotool"),
+                                                          {QStringLiteral("search"), QStringLiteral("--all"),
+                                                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                           QString::number(pid), QStringLiteral("--name"), namePattern}))
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!found.isEmpty())
+            return found.first();
+        // Waits with the events turning, as the test's own windows need.
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return QString();
 }

@@ -24,6 +24,9 @@ public:
                           const QByteArray &input = QByteArray(), int *exitCode = nullptr);
     // Another program (xclip) copies text to the CLIPBOARD selection.
     static void copy(const QString &text);
+    // The first visible window of pid whose name matches the pattern, waited
+    // for; empty when none showed within the time.
+    static QString waitForWindow(qint64 pid, const QString &namePattern, int timeoutMs = 15000);
     // Starts a program that keeps running (until killed or finished by itself).
     QProcess *spawn(const QString &program, const QStringList &args, const QProcessEnvironment &env = {});
 

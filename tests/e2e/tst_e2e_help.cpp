@@ -17,20 +17,9 @@ QString xdotool(const QStringList &args, int timeoutMs = 5000)
     return QString::fromLatin1(XSession::run(QStringLiteral("xdotool"), args, timeoutMs)).trimmed();
 }
 
-// The first visible window of pid whose name matches the pattern, waited for.
 QString waitForWindow(qint64 pid, const QString &namePattern, int timeoutMs = 15000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QStringList found = xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                           QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), namePattern})
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!found.isEmpty())
-            return found.first();
-        QTest::qWait(100);
-    }
-    return QString();
+    return XSession::waitForWindow(pid, namePattern, timeoutMs);
 }
 
 // Real key presses (XTEST) into a window made active first.

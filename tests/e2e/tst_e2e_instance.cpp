@@ -11,27 +11,11 @@ namespace {
 XSession *session = nullptr;
 QString noX;
 
-QStringList windowsOf(qint64 pid)
-{
-    const QByteArray out = XSession::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                                                      QStringLiteral("--pid"), QString::number(pid),
-                                                                      QStringLiteral("--name"), QStringLiteral("^Jotwell$")});
-    return QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
+// The program's main window (or its refusal box, which bears the same title).
 bool waitForWindow(qint64 pid, QString *window)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 15000) {
-        const QStringList w = windowsOf(pid);
-        if (!w.isEmpty()) {
-            *window = w.first();
-            return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
+    *window = XSession::waitForWindow(pid, QStringLiteral("^Jotwell$"));
+    return !window->isEmpty();
 }
 } // namespace
 
