@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/JournalWriter.h"
+#include "core/LongLines.h"
 #include "core/RecentFileStore.h"
 #include "documents/DocumentLoader.h"
 #include "documents/TextEditor.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QTextDocument>
 #include <QTimer>
 
 DocumentManager::DocumentManager(QMdiArea *area, ClipboardReader *clipboard, RecentFileStore *recentFiles,
@@ -128,6 +130,38 @@ void DocumentManager::wire(DocumentWindow *doc)
     connect(doc, &DocumentWindow::windowStateChangedByUser, this, &DocumentManager::onWindowState);
     connect(doc, &DocumentWindow::closeRequested, this, [this] { m_stateLocked = true; });
     connect(doc, &DocumentWindow::closed, this, [this, doc] { onClosed(doc); });
+    watchText(doc);
+    connect(doc->editor(), &TextEditor::documentReplaced, this, [this, doc] {
+        watchText(doc);
+        // Another document: its journal starts again from its whole text.
+        if (const auto it = m_journals.find(doc); it != m_journals.end())
+            it->started = false;
+    });
+}
+
+void DocumentManager::watchText(DocumentWindow *doc)
+{
+    QTextDocument *text = doc->editor()->document();
+    connect(text, &QTextDocument::contentsChange, this, [this, doc, text](int from, int removed, int added) {
+        if (doc->editor()->document() == text)
+            onTextChange(doc, from, removed, added);
+    });
+}
+
+void DocumentManager::onTextChange(DocumentWindow *doc, int from, int removed, int added)
+{
+    const auto it = m_journals.find(doc);
+    if (it == m_journals.end() || !it->started)
+        return;
+    const QTextDocument *text = doc->editor()->document();
+    it->length += added - removed;
+    // A change reported other than it happened (a whole text replaced):
+    // the journal starts again from the whole text at its next write.
+    if (it->length != text->characterCount()) {
+        it->started = false;
+        return;
+    }
+    m_journalWriter->change(it->file, from, removed, LongLines::markedText(text, from, from + added));
 }
 
 void DocumentManager::onWindowState(WindowState state)
@@ -268,10 +302,16 @@ void DocumentManager::writeJournal(DocumentWindow *doc)
     // the file's text and the disk are the writer's.
     QElapsedTimer taking;
     taking.start();
-    entry.text = doc->editor()->rawText();
-    std::vector<int> softBreaks = doc->editor()->softBreaks();
+    const QTextDocument *text = doc->editor()->document();
+    if (!it->started || m_journalWriter->needsStart(it->file)) {
+        entry.text = LongLines::markedText(text, 0, text->characterCount());
+        it->length = text->characterCount();
+        it->started = true;
+        m_journalWriter->start(entry);
+    } else {
+        m_journalWriter->snapshot(entry);
+    }
     it->takeMs = taking.elapsed();
-    m_journalWriter->write(entry, std::move(softBreaks));
     it->written = !it->file.isEmpty();
 }
 

@@ -99,6 +99,9 @@ private:
     void onModificationChanged(DocumentWindow *doc, bool modified);
     void writeJournal(DocumentWindow *doc);
     void dropJournal(DocumentWindow *doc);
+    // Follows the changes of the document doc's editor shows.
+    void watchText(DocumentWindow *doc);
+    void onTextChange(DocumentWindow *doc, int from, int removed, int added);
 
     QMdiArea *m_area;
     RecentFileStore *m_recentFiles;
@@ -123,6 +126,11 @@ private:
         // How long taking the text took last time: a large document is
         // journalled less often, so that the pauses stay a small share.
         qint64 takeMs = 0;
+        // The writer keeps the text and follows the changes: later writes
+        // copy nothing here. length is what the writer's text should hold
+        // (the document's characterCount()).
+        bool started = false;
+        qint64 length = 0;
     };
     QHash<DocumentWindow *, JournalState> m_journals;
     int m_journalQuietMs = 3000;

@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <QHash>
+#include <QSet>
 #include <vector>
 
 // Writes and removes journals on a thread of its own, so that the caller never
@@ -25,20 +27,45 @@ public:
     // text on the writer's thread.
     void write(const JournalEntry &entry, std::vector<int> softBreaks = {});
     void remove(const QString &file);
+
+    // A journal kept from a document's changes, so that a large document's
+    // text is copied once, not at every write. start() gives the whole
+    // document as marked text (LongLines::markedText(doc, 0, characterCount()))
+    // and writes it; change() gives each change as the document reports it,
+    // with the marked text of the changed range; snapshot() writes the text
+    // as the changes given so far made it. remove() ends it.
+    void start(const JournalEntry &entry);
+    void change(const QString &file, int from, int removed, const QString &added);
+    void snapshot(const JournalEntry &entry);
+    // A change did not fit the text kept for file: start() again.
+    bool needsStart(const QString &file) const;
     // Waits until every job given so far is done.
     void flush();
 
     // Journals written so far, and the time the last write took (tests and measurements).
     int writes() const;
+    // How many times a whole text was given to start a journal.
+    int starts() const;
     qint64 lastWriteNs() const;
 
 private:
     struct Job {
-        bool remove = false;
+        enum Kind { Write, Remove, Start, Change, Snapshot };
+        Kind kind = Write;
         JournalEntry entry;
         std::vector<int> softBreaks;
+        int from = 0;
+        int removed = 0;
     };
     void run();
+    void push(Job job);
+    // The job's file as it is to be written; false when there is nothing to write.
+    bool textFor(Job &job);
+
+    // Marked text of each started journal; the writer's thread only.
+    QHash<QString, QString> m_kept;
+    // Started journals whose kept text no longer fits (under m_mutex).
+    QSet<QString> m_broken;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -47,6 +74,7 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     int m_writes = 0;
+    int m_starts = 0;
     qint64 m_lastWriteNs = 0;
     std::thread m_thread;
 };

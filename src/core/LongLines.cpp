@@ -115,6 +115,35 @@ void insert(QTextCursor &cursor, const QString &text)
     cursor.endEditBlock();
 }
 
+QString markedText(const QTextDocument *doc, int from, int to)
+{
+    const int last = doc->characterCount() - 1;
+    QString s;
+    if (from < last) {
+        QTextCursor c(const_cast<QTextDocument *>(doc));
+        c.setPosition(from);
+        c.setPosition(qMin(to, last), QTextCursor::KeepAnchor);
+        s = c.selectedText();
+    }
+    if (to > last && from <= last)
+        s += QChar::ParagraphSeparator;
+    if (s.isEmpty() || !mayHaveSoftBreaks(doc))
+        return s;
+    for (QTextBlock b = doc->findBlock(from).next(); b.isValid() && b.position() - 1 < to; b = b.next())
+        if (b.position() - 1 >= from && continues(b))
+            s[b.position() - 1 - from] = QChar(SoftBreakMark);
+    return s;
+}
+
+QString unmarked(QString marked)
+{
+    if (!marked.isEmpty())
+        marked.chop(1);
+    if (marked.contains(QChar(SoftBreakMark)))
+        marked.remove(QChar(SoftBreakMark));
+    return marked;
+}
+
 QString withoutSoftBreaks(QString raw, const std::vector<int> &breaks, int offset)
 {
     auto it = std::lower_bound(breaks.begin(), breaks.end(), offset);

@@ -31,6 +31,16 @@ bool mayHaveSoftBreaks(const QTextDocument *doc);
 // soft breaks. The cursor ends after the text.
 void insert(QTextCursor &cursor, const QString &text);
 
+// Stands for a soft break in marked text.
+constexpr char16_t SoftBreakMark = 0xDC03;
+// The document's characters in [from, to) as they are held, the block
+// separators included (U+2029), soft ones as SoftBreakMark; positions from
+// characterCount() - 1 on read as the separator that ends every document.
+QString markedText(const QTextDocument *doc, int from, int to);
+// Marked text of a whole document as the file's text: the final separator
+// and the soft breaks out (see DocumentText::fromDocument for the rest).
+QString unmarked(QString marked);
+
 // raw is the document's text from position offset on, with its block
 // separators; returns it without the soft ones at document positions breaks.
 QString withoutSoftBreaks(QString raw, const std::vector<int> &breaks, int offset = 0);

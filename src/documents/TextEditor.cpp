@@ -60,6 +60,7 @@ void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
     setDocument(doc.release());
     setVerticalScrollBarPolicy(policy);
     watchDocument();
+    emit documentReplaced();
 }
 
 int TextEditor::selStart() const { return lineMap().toText(textCursor().selectionStart()); }

@@ -45,6 +45,8 @@ public:
     void adoptDocument(std::unique_ptr<QTextDocument> doc);
 
 signals:
+    // adoptDocument() put another document in place of the one shown.
+    void documentReplaced();
     // Ctrl+V was pressed; the editor pastes by itself.
     void pasteKeyPressed();
     // The right button went down at globalPos; the caret has not moved.

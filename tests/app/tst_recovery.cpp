@@ -4,14 +4,18 @@
 #include "app/MainWindow.h"
 #include "core/Journal.h"
 #include "core/JournalWriter.h"
+#include "core/LongLines.h"
 #include "core/RecoveryCopies.h"
+#include "core/SearchEngine.h"
 #include "core/StateFolder.h"
+#include "dialogs/EditorSearch.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <functional>
 
 // Unsaved text survives a copy of the program that is killed: it is journalled
 // while the program runs and offered back at the next start.
@@ -124,6 +128,50 @@ private slots:
         QVERIFY2(writes >= 1, "no journal while the changes kept coming");
         QVERIFY2(writes <= elapsed / 600 + 1, qPrintable(QStringLiteral("%1 writes for %2 keys").arg(writes).arg(keys)));
         QTRY_COMPARE(journalOf(f, doc).text, QString(keys, QLatin1Char('k')));
+    }
+
+    // After its first write a journal follows the document's changes instead
+    // of copying its text again: whatever the change, it holds the text.
+    void journalFollowsEveryKindOfChange()
+    {
+        AppFixture f;
+        f.documents()->setJournalDelays(30, 200);
+        DocumentWindow *doc = f.doc(1);
+        TextEditor *e = doc->editor();
+        const QString longLine = QString(3 * LongLines::MaxBlock + 10, QLatin1Char('w'));
+        e->setSelText("first\n" + longLine + "\nlast");
+        QTRY_COMPARE(journalOf(f, doc).text, e->text());
+        const int starts = f.documents()->journalWriter().starts();
+
+        SearchEngine engine;
+        const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+            {"typing", [e] { e->setSelection(3, 0); e->setSelText(QStringLiteral("xyz")); }},
+            {"deleting across a soft break", [e] { e->setSelection(6 + LongLines::MaxBlock - 2, 5); e->setSelText(QString()); }},
+            {"enter in a continued block", [e] {
+                 e->setSelection(6 + LongLines::MaxBlock + 20, 0);
+                 QTest::keyClick(e, Qt::Key_Return);
+             }},
+            {"backspace", [e] { QTest::keyClick(e, Qt::Key_Backspace); }},
+            {"undo", [e] { e->undo(); e->undo(); }},
+            {"redo", [e] { e->redo(); }},
+            {"replace all", [e, &engine] {
+                 engine.state().findText = QStringLiteral("ww");
+                 engine.state().replaceText = QStringLiteral("v\n");
+                 engine.state().fromStart = true;
+                 EditorSearch::replaceAll(engine, e);
+             }},
+            {"a long paste", [e] { e->setSelection(2, 0); e->setSelText(QString(5 * LongLines::MaxBlock, QLatin1Char('p'))); }},
+            {"the whole text replaced", [e] { e->setText(QStringLiteral("new\ntext")); }},
+            {"typing after that", [e] { e->setSelection(3, 0); e->setSelText(QStringLiteral("er")); }},
+            {"select all, delete", [e] { e->selectAll(); e->setSelText(QString()); }},
+        };
+        for (const auto &[name, apply] : steps) {
+            apply();
+            QVERIFY2(doc->isModified(), name);
+            QTRY_COMPARE_WITH_TIMEOUT(journalOf(f, doc).text, e->text(), 2000);
+        }
+        // The whole text was taken again only where it was replaced as a whole.
+        QCOMPARE(f.documents()->journalWriter().starts(), starts + 1);
     }
 
     // A killed run left journals: they are offered and come back as modified
