@@ -111,7 +111,6 @@ void TextEditor::setText(const QString &text)
     moveCursor(QTextCursor::Start);
 }
 
-QString TextEditor::rawText() const { return document()->toRawText(); }
 
 QMimeData *TextEditor::createMimeDataFromSelection() const
 {

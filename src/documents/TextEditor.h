@@ -34,11 +34,6 @@ public:
     QString text() const;
     // Replaces the whole text (as a file's text: any character it may hold).
     void setText(const QString &text);
-    // The document's own copy of the text, for DocumentText::fromDocument()
-    // once the soft breaks are out; cheaper than text() on this thread.
-    QString rawText() const;
-    // Document positions of the soft breaks in rawText().
-    const std::vector<int> &softBreaks() const { return lineMap().breaks(); }
 
     // Shows doc (prepared, filled, and owned by this thread) in place of the
     // current document; the editor owns it from now on.
