@@ -148,3 +148,9 @@ QString XSession::waitForWindow(qint64 pid, const QString &namePattern, int time
     }
     return QString();
 }
+
+bool XSession::waitForMainWindow(qint64 pid, QString *window)
+{
+    *window = waitForWindow(pid, QStringLiteral("^Jotwell$"));
+    return !window->isEmpty();
+}

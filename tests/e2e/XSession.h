@@ -27,6 +27,9 @@ public:
     // The first visible window of pid whose name matches the pattern, waited
     // for; empty when none showed within the time.
     static QString waitForWindow(qint64 pid, const QString &namePattern, int timeoutMs = 15000);
+    // The program's main window (or its refusal box, which bears the same
+    // title) into window; false when none showed.
+    static bool waitForMainWindow(qint64 pid, QString *window);
     // Starts a program that keeps running (until killed or finished by itself).
     QProcess *spawn(const QString &program, const QStringList &args, const QProcessEnvironment &env = {});
 

@@ -10,13 +10,6 @@
 namespace {
 XSession *session = nullptr;
 QString noX;
-
-// The program's main window (or its refusal box, which bears the same title).
-bool waitForWindow(qint64 pid, QString *window)
-{
-    *window = XSession::waitForWindow(pid, QStringLiteral("^Jotwell$"));
-    return !window->isEmpty();
-}
 } // namespace
 
 class tst_e2e_instance : public QObject {
@@ -52,11 +45,11 @@ private slots:
     {
         QProcess *first = startCopy();
         QString mainWindow;
-        QVERIFY2(waitForWindow(first->processId(), &mainWindow), "the first copy shows no window");
+        QVERIFY2(XSession::waitForMainWindow(first->processId(), &mainWindow), "the first copy shows no window");
 
         QProcess *second = startCopy();
         QString box;
-        QVERIFY2(waitForWindow(second->processId(), &box), "the second copy shows no refusal");
+        QVERIFY2(XSession::waitForMainWindow(second->processId(), &box), "the second copy shows no refusal");
         // Real key presses (XTEST): programs ignore sent events. The box may
         // take a moment to get the focus, so press OK until it is gone.
         for (int attempt = 0; attempt < 10 && second->state() != QProcess::NotRunning; ++attempt) {
@@ -71,7 +64,7 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
         // Still showing its window (waited for: the window manager may be
         // reparenting it just now).
-        QVERIFY(waitForWindow(first->processId(), &mainWindow));
+        QVERIFY(XSession::waitForMainWindow(first->processId(), &mainWindow));
         // Neither copy changed a setting: the store was never written.
         QVERIFY(!QFile::exists(root.filePath("config/jotwell/jotwell.ini")));
 
@@ -80,7 +73,7 @@ private slots:
 
         QProcess *third = startCopy();
         QString thirdWindow;
-        QVERIFY2(waitForWindow(third->processId(), &thirdWindow), "a copy after a killed one did not start");
+        QVERIFY2(XSession::waitForMainWindow(third->processId(), &thirdWindow), "a copy after a killed one did not start");
         QTest::qWait(1000);
         QCOMPARE(third->state(), QProcess::Running);
         QFile lock(root.filePath("runtime/jotwell.lock"));

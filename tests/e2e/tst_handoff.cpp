@@ -14,13 +14,6 @@
 namespace {
 XSession *session = nullptr;
 QString noX;
-
-// The program's main window (or its refusal box, which bears the same title).
-bool waitForWindow(qint64 pid, QString *window)
-{
-    *window = XSession::waitForWindow(pid, QStringLiteral("^Jotwell$"));
-    return !window->isEmpty();
-}
 } // namespace
 
 class tst_e2e_handoff : public QObject {
@@ -118,7 +111,7 @@ private slots:
     {
         QProcess *first = running = startCopy();
         QString window;
-        QVERIFY2(waitForWindow(first->processId(), &window), "the first copy shows no window");
+        QVERIFY2(XSession::waitForMainWindow(first->processId(), &window), "the first copy shows no window");
         // The launcher entry names the class the window really has.
         QSettings desktop(QStringLiteral(JOTWELL_DESKTOP_FILE), QSettings::IniFormat);
         const QString wmClass = desktop.value(QStringLiteral("Desktop Entry/StartupWMClass")).toString();
@@ -131,7 +124,7 @@ private slots:
         QVERIFY2(waitForRecent(doc(QStringLiteral("a.txt"))), qPrintable(recentFiles().join(", ")));
         QVERIFY(waitForRecent(doc(QStringLiteral("b c.txt"))));
         QCOMPARE(first->state(), QProcess::Running);
-        QVERIFY(waitForWindow(first->processId(), &window));
+        QVERIFY(XSession::waitForMainWindow(first->processId(), &window));
     }
 
     void badMessagesAreIgnored_data()
@@ -179,7 +172,7 @@ private slots:
 
         QProcess *third = running = startCopy({QStringLiteral("d.txt")});
         QString window;
-        QVERIFY2(waitForWindow(third->processId(), &window), "a copy after a killed one did not start");
+        QVERIFY2(XSession::waitForMainWindow(third->processId(), &window), "a copy after a killed one did not start");
         QVERIFY(waitForRecent(doc(QStringLiteral("d.txt"))));
         handOver({doc(QStringLiteral("e.txt"))});
         QVERIFY(waitForRecent(doc(QStringLiteral("e.txt"))));
@@ -197,7 +190,7 @@ private slots:
 
         QProcess *fourth = startCopy({QStringLiteral("f.txt")});
         QString box;
-        QVERIFY2(waitForWindow(fourth->processId(), &box), "the refusal was not shown");
+        QVERIFY2(XSession::waitForMainWindow(fourth->processId(), &box), "the refusal was not shown");
         for (int attempt = 0; attempt < 10 && fourth->state() != QProcess::NotRunning; ++attempt) {
             XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box}, 3000);
             XSession::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
