@@ -13,6 +13,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,6 +47,24 @@ inline int rounds(int fallback = 5)
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("JOTWELL_BENCH_ROUNDS", &ok);
     return ok && n > 0 ? n : fallback;
+}
+
+// One uncounted warm-up of each, then rounds() counted rounds with the order
+// of peer and Jotwell alternating; stops early once failed is set.
+inline void interleave(const std::function<void(bool counted)> &peer,
+                       const std::function<void(bool counted, bool peerFirst)> &mine, const bool &failed)
+{
+    peer(false);
+    mine(false, true);
+    const int n = rounds();
+    for (int r = 0; r < n && !failed; ++r) {
+        const bool peerFirst = r % 2 == 0;
+        if (peerFirst)
+            peer(true);
+        mine(true, peerFirst);
+        if (!peerFirst)
+            peer(true);
+    }
 }
 
 inline std::string fmt(double v)

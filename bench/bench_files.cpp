@@ -15,6 +15,7 @@
 #include "documents/TextEditor.h"
 #include "Goal.h"
 #include "SilentPrompter.h"
+#include "StallProbe.h"
 #include "platform/Prompt.h"
 #include "settings/SettingsStore.h"
 
@@ -108,37 +109,6 @@ double cpOnce(const QString &from)
     QFile::remove(to);
     return rc == 0 ? ms : -1;
 }
-
-// The longest stretch the GUI thread spent without running its timers.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { lap(); });
-        clock.start();
-        timer.start();
-    }
-    double finish()
-    {
-        lap();
-        timer.stop();
-        return longest / 1e6;
-    }
-
-private:
-    void lap()
-    {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-};
 
 MainWindow *theMain = nullptr;
 
@@ -236,18 +206,7 @@ void BM_Open(benchmark::State &state)
             cp.push_back(ms);
     };
     for (auto _ : state) {
-        cpOnceCounted(false);
-        openOnce(false);
-        const int n = Goal::rounds();
-        for (int r = 0; r < n && !failed; ++r) {
-            if (r % 2 == 0) {
-                cpOnceCounted(true);
-                openOnce(true);
-            } else {
-                openOnce(true);
-                cpOnceCounted(true);
-            }
-        }
+        Goal::interleave(cpOnceCounted, [&](bool counted, bool) { openOnce(counted); }, failed);
         if (failed)
             break;
         state.SetIterationTime(Goal::statsOf(mine).median / 1000.0);
@@ -310,18 +269,7 @@ void BM_Save(benchmark::State &state)
             cp.push_back(ms);
     };
     for (auto _ : state) {
-        cpOnceCounted(false);
-        saveOnce(false);
-        const int n = Goal::rounds();
-        for (int r = 0; r < n && !failed; ++r) {
-            if (r % 2 == 0) {
-                cpOnceCounted(true);
-                saveOnce(true);
-            } else {
-                saveOnce(true);
-                cpOnceCounted(true);
-            }
-        }
+        Goal::interleave(cpOnceCounted, [&](bool counted, bool) { saveOnce(counted); }, failed);
         if (failed)
             break;
         state.SetIterationTime(Goal::statsOf(mine).median / 1000.0);
@@ -389,21 +337,16 @@ void BM_SaveBackup(benchmark::State &state)
             cp.push_back(ms);
     };
     for (auto _ : state) {
-        cpOnceCounted(false);
-        saveOnce(BackupMode::None, nullptr);
-        saveOnce(BackupMode::AppendExtension, nullptr);
-        const int n = Goal::rounds();
-        for (int r = 0; r < n && !failed; ++r) {
-            if (r % 2 == 0) {
-                cpOnceCounted(true);
-                saveOnce(BackupMode::None, &plain);
-                saveOnce(BackupMode::AppendExtension, &backed);
+        // The two saves change order with the peer's place.
+        Goal::interleave(cpOnceCounted, [&](bool counted, bool peerFirst) {
+            if (peerFirst) {
+                saveOnce(BackupMode::None, counted ? &plain : nullptr);
+                saveOnce(BackupMode::AppendExtension, counted ? &backed : nullptr);
             } else {
-                saveOnce(BackupMode::AppendExtension, &backed);
-                saveOnce(BackupMode::None, &plain);
-                cpOnceCounted(true);
+                saveOnce(BackupMode::AppendExtension, counted ? &backed : nullptr);
+                saveOnce(BackupMode::None, counted ? &plain : nullptr);
             }
-        }
+        }, failed);
         if (failed)
             break;
         state.SetIterationTime(Goal::statsOf(backed).median / 1000.0);

@@ -14,6 +14,7 @@
 // Each goal prints one GOAL line (see Goal.h); nothing here fails on time.
 #include "Goal.h"
 #include "SilentPrompter.h"
+#include "StallProbe.h"
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "documents/DocumentWindow.h"
@@ -76,37 +77,6 @@ QByteArray makeText(qint64 bytes, bool lines)
     }
     return out;
 }
-
-// The longest stretch the GUI thread spent without running its timers.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { lap(); });
-        clock.start();
-        timer.start();
-    }
-    double finish()
-    {
-        lap();
-        timer.stop();
-        return longest / 1e6;
-    }
-
-private:
-    void lap()
-    {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    }
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-};
 
 void closeAll()
 {
