@@ -22,12 +22,11 @@ JournalWriter::~JournalWriter()
     m_thread.join();
 }
 
-void JournalWriter::write(const JournalEntry &entry, std::vector<int> softBreaks)
+void JournalWriter::write(const JournalEntry &entry)
 {
     Job job;
     job.kind = Job::Write;
     job.entry = entry;
-    job.softBreaks = std::move(softBreaks);
     push(std::move(job));
 }
 
@@ -109,8 +108,7 @@ bool JournalWriter::textFor(Job &job)
         Journal::remove(file);
         return false;
     case Job::Write:
-        job.entry.text = DocumentText::fromDocument(
-            LongLines::withoutSoftBreaks(std::move(job.entry.text), job.softBreaks));
+        job.entry.text = DocumentText::fromDocument(std::move(job.entry.text));
         return true;
     case Job::Start: {
         m_kept.insert(file, job.entry.text);

@@ -2,13 +2,12 @@
 
 #include "core/Journal.h"
 
+#include <QHash>
+#include <QSet>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <QHash>
-#include <QSet>
-#include <vector>
 
 // Writes and removes journals on a thread of its own, so that the caller never
 // waits for the disk. Jobs for one file run in the order they were given; a
@@ -22,10 +21,9 @@ public:
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
-    // entry.text is a document's raw text (see DocumentText::fromDocument)
-    // with soft breaks at softBreaks (see LongLines), turned into the file's
-    // text on the writer's thread.
-    void write(const JournalEntry &entry, std::vector<int> softBreaks = {});
+    // entry.text is a document's raw text (see DocumentText::fromDocument),
+    // turned into the file's text on the writer's thread.
+    void write(const JournalEntry &entry);
     void remove(const QString &file);
 
     // A journal kept from a document's changes, so that a large document's
@@ -53,7 +51,6 @@ private:
         enum Kind { Write, Remove, Start, Change, Snapshot };
         Kind kind = Write;
         JournalEntry entry;
-        std::vector<int> softBreaks;
         int from = 0;
         int removed = 0;
     };

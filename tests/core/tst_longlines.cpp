@@ -202,10 +202,10 @@ private slots:
         JournalEntry entry;
         entry.file = Journal::newFileName();
         entry.caption = QStringLiteral("Untitled:1");
-        entry.text = doc.toRawText();
+        entry.text = LongLines::markedText(&doc, 0, doc.characterCount());
         {
             JournalWriter writer;
-            writer.write(entry, LineMap(&doc).breaks());
+            writer.start(entry);
         }
         JournalEntry back;
         QVERIFY(Journal::read(entry.file, &back));
