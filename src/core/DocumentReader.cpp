@@ -107,11 +107,11 @@ Loaded finished(std::unique_ptr<QTextDocument> doc, const TextFormat &format, st
 // handed over. Its plain-text layout, a widgets class, is made by the editor.
 Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, const std::atomic<bool> *cancel)
 {
-    if (QFileInfo(path).isDir())
-        return failed(QStringLiteral("It is a folder, not a file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
+    QString openError;
+    const std::unique_ptr<QFile> opened = TextFile::openForReading(path, &openError);
+    if (!opened)
+        return failed(openError);
+    QFile &file = *opened;
     try {
         // UTF-8 first; bytes that are not UTF-8 mean the whole file is Latin-1.
         for (const bool latin1 : {false, true}) {

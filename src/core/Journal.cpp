@@ -24,7 +24,7 @@ QByteArray formatName(const std::optional<TextFormat> &f)
 {
     if (!f)
         return QByteArrayLiteral("none");
-    static const char *const enc[] = {"utf8", "utf8bom", "latin1"};
+    static const char *const enc[] = {"utf8", "utf8bom", "latin1", "utf16le", "utf16be"};
     static const char *const end[] = {"lf", "crlf", "cr"};
     return QByteArray(enc[f->encoding]) + ' ' + end[f->lineEnding];
 }
@@ -38,15 +38,15 @@ bool parseFormat(const QByteArray &s, std::optional<TextFormat> *out)
     const QList<QByteArray> parts = s.split(' ');
     if (parts.size() != 2)
         return false;
-    static const QByteArray enc[] = {"utf8", "utf8bom", "latin1"};
+    static const QByteArray enc[] = {"utf8", "utf8bom", "latin1", "utf16le", "utf16be"};
     static const QByteArray end[] = {"lf", "crlf", "cr"};
     TextFormat f;
     int e = 0, l = 0;
-    while (e < 3 && enc[e] != parts[0])
+    while (e < 5 && enc[e] != parts[0])
         ++e;
     while (l < 3 && end[l] != parts[1])
         ++l;
-    if (e == 3 || l == 3)
+    if (e == 5 || l == 3)
         return false;
     f.encoding = TextFormat::Encoding(e);
     f.lineEnding = TextFormat::LineEnding(l);

@@ -8,9 +8,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace TextFile {
@@ -18,27 +22,17 @@ namespace TextFile {
 namespace {
 
 const char kBom[] = "\xEF\xBB\xBF";
+const char kBomLE[] = "\xFF\xFE";
+const char kBomBE[] = "\xFE\xFF";
 
-bool hasBom(const QByteArray &bytes) { return bytes.startsWith(kBom); }
-
-bool isValidUtf8(QByteArrayView bytes)
+bool hasUtf16Bom(QByteArrayView bytes)
 {
-    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString ignored = d.decode(bytes);
-    return !d.hasError();
+    return bytes.startsWith(QByteArrayView(kBomLE, 2)) || bytes.startsWith(QByteArrayView(kBomBE, 2));
 }
 
-TextFormat::LineEnding findLineEnding(const QByteArray &bytes)
+char16_t unitAt(QByteArrayView bytes, qsizetype i, bool bigEndian)
 {
-    const char *data = bytes.constData();
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (data[i] == '\n')
-            return TextFormat::LF;
-        if (data[i] == '\r')
-            return (i + 1 < n && data[i + 1] == '\n') ? TextFormat::CRLF : TextFormat::CR;
-    }
-    return TextFormat::LF;
+    return bigEndian ? qFromBigEndian<char16_t>(bytes.data() + i) : qFromLittleEndian<char16_t>(bytes.data() + i);
 }
 
 // Bytes at the end that start a UTF-8 character the part does not finish.
@@ -80,6 +74,11 @@ Decoder::Decoder(bool latin1)
     m_format.encoding = latin1 ? TextFormat::Latin1 : TextFormat::Utf8;
 }
 
+bool Decoder::isUtf16() const
+{
+    return m_format.encoding == TextFormat::Utf16LE || m_format.encoding == TextFormat::Utf16BE;
+}
+
 QString Decoder::decode(QByteArrayView part, bool last)
 {
     if (m_failed)
@@ -98,25 +97,70 @@ QString Decoder::decode(QByteArrayView part, bool last)
             return QString();
         }
         m_started = true;
-        if (!m_latin1 && part.startsWith(QByteArrayView(kBom, 3))) {
+        if (m_latin1) {
+            // A UTF-16 file that is not valid UTF-16: its line breaks are two
+            // bytes, which a Latin-1 line ending would change. Every byte stays.
+            m_endingFound = hasUtf16Bom(part);
+        } else if (part.startsWith(QByteArrayView(kBom, 3))) {
             m_format.encoding = TextFormat::Utf8Bom;
             part = part.sliced(3);
+        } else if (hasUtf16Bom(part)) {
+            m_format.encoding = part.front() == '\xFF' ? TextFormat::Utf16LE : TextFormat::Utf16BE;
+            part = part.sliced(2);
         }
     }
     if (!last) {
-        qsizetype keep = m_latin1 ? 0 : unfinishedCharacter(part);
-        if (keep == 0 && !part.isEmpty() && part.back() == '\r')
-            keep = 1;
+        qsizetype keep = 0;
+        if (isUtf16()) {
+            keep = part.size() % 2;
+            if (part.size() - keep >= 2) {
+                const char16_t u = unitAt(part, part.size() - keep - 2, m_format.encoding == TextFormat::Utf16BE);
+                if (QChar::isHighSurrogate(u) || u == u'\r')
+                    keep += 2;
+            }
+        } else {
+            keep = m_latin1 ? 0 : unfinishedCharacter(part);
+            if (keep == 0 && !part.isEmpty() && part.back() == '\r')
+                keep = 1;
+        }
         m_held = part.last(keep).toByteArray();
         part.chop(keep);
     }
     return decodeBody(part);
 }
 
+// Whole code units and surrogate pairs, as decode() holds back the rest; at the
+// end of the file a byte or a half pair left over means the file is not UTF-16.
+bool Decoder::decodeUtf16(QByteArrayView bytes, QString *text)
+{
+    if (bytes.size() % 2 != 0)
+        return false;
+    const qsizetype n = bytes.size() / 2;
+    text->resize(n);
+    if (m_format.encoding == TextFormat::Utf16BE)
+        qFromBigEndian<char16_t>(bytes.data(), n, text->data());
+    else
+        qFromLittleEndian<char16_t>(bytes.data(), n, text->data());
+    // A lone surrogate must not get in: the editor gives those a meaning of its own.
+    const QChar *d = text->constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i].isHighSurrogate() && i + 1 < n && d[i + 1].isLowSurrogate())
+            ++i;
+        else if (d[i].isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 QString Decoder::decodeBody(QByteArrayView bytes)
 {
     QString text;
-    if (m_latin1) {
+    if (isUtf16()) {
+        if (!decodeUtf16(bytes, &text)) {
+            m_failed = true;
+            return QString();
+        }
+    } else if (m_latin1) {
         text = QString::fromLatin1(bytes);
     } else {
         // Stateless, because held-back bytes keep characters whole; a U+FEFF
@@ -152,12 +196,9 @@ QString Decoder::decodeBody(QByteArrayView bytes)
 
 TextFormat detect(const QByteArray &bytes)
 {
+    // Decoded, so that what is found is always what reading the file finds.
     TextFormat f;
-    if (hasBom(bytes))
-        f.encoding = TextFormat::Utf8Bom;
-    else
-        f.encoding = isValidUtf8(bytes) ? TextFormat::Utf8 : TextFormat::Latin1;
-    f.lineEnding = findLineEnding(bytes);
+    decode(bytes, &f);
     return f;
 }
 
@@ -170,7 +211,7 @@ QString decode(const QByteArray &bytes, TextFormat *format)
             *format = utf8.format();
         return text;
     }
-    // Not UTF-8 after all: every byte is a Latin-1 character, a BOM's too.
+    // Not UTF-8 (or UTF-16) after all: every byte is a Latin-1 character, a BOM's too.
     Decoder latin1(true);
     text = latin1.decode(bytes, true);
     if (format)
@@ -248,10 +289,72 @@ bool writePart(QIODevice &out, QStringEncoder &encoder, QStringView text, const 
     return true;
 }
 
+void putUnit(char *&o, char16_t u, bool bigEndian)
+{
+    if (bigEndian)
+        qToBigEndian(u, o);
+    else
+        qToLittleEndian(u, o);
+    o += 2;
+}
+
+// One part as UTF-16 code units of the file's byte order, line breaks put back.
+bool writeUtf16Part(QIODevice &out, QStringView text, const TextFormat &format, QByteArray &encoded)
+{
+    constexpr qsizetype PartLength = 256 * 1024;
+    const bool big = format.encoding == TextFormat::Utf16BE;
+    const QChar *d = text.data();
+    const qsizetype n = text.size();
+    for (qsizetype pos = 0; pos < n;) {
+        const qsizetype stop = qMin(n, pos + PartLength);
+        // Two units a character at most: a line break may become CR LF.
+        encoded.resize(4 * (stop - pos));
+        char *o = encoded.data();
+        for (; pos < stop; ++pos) {
+            char16_t u = d[pos].unicode();
+            if (u == u'\n') {
+                if (format.lineEnding != TextFormat::LF)
+                    putUnit(o, u'\r', big);
+                if (format.lineEnding != TextFormat::CR)
+                    putUnit(o, u'\n', big);
+                continue;
+            }
+            // Halves of a pair are looked at in the whole part, so a pair across
+            // this loop's steps stays whole. A lone half, which no file's text
+            // holds, is written as U+FFFD so that the file stays valid UTF-16.
+            if (QChar::isHighSurrogate(u) && !(pos + 1 < n && d[pos + 1].isLowSurrogate()))
+                u = 0xFFFD;
+            else if (QChar::isLowSurrogate(u) && !(pos > 0 && d[pos - 1].isHighSurrogate()))
+                u = 0xFFFD;
+            putUnit(o, u, big);
+        }
+        if (!writeAll(out, encoded.constData(), o - encoded.constData()))
+            return false;
+    }
+    return true;
+}
+
+// UTF-16 holds any text: no second try in another encoding.
+bool encodeUtf16To(QIODevice &out, TextSource &source, const TextFormat &format)
+{
+    if (!writeAll(out, format.encoding == TextFormat::Utf16BE ? kBomBE : kBomLE, 2))
+        return false;
+    source.rewind();
+    QString part;
+    QByteArray encoded;
+    while (source.next(part)) {
+        if (!writeUtf16Part(out, part, format, encoded))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool encodeTo(QIODevice &out, TextSource &source, const TextFormat &format)
 {
+    if (format.encoding == TextFormat::Utf16LE || format.encoding == TextFormat::Utf16BE)
+        return encodeUtf16To(out, source, format);
     bool latin1 = format.encoding == TextFormat::Latin1;
     QString part;
     // A device that cannot go back is written once, after a look at the whole text.
@@ -302,26 +405,126 @@ QByteArray encode(const QString &text, const TextFormat &format)
     return bytes;
 }
 
+namespace {
+
+// How far past the size it had when opened a file may grow while it is read:
+// a log written meanwhile or a kernel file that says it is empty still opens,
+// a file that keeps growing does not.
+constexpr qint64 GrowthAllowance = 64 * 1024 * 1024;
+
+QString tooLargeText() { return QStringLiteral("The file is larger than 1 GiB, more than can be opened."); }
+
+QString notRegularText(const QString &path, mode_t mode)
+{
+    QString text = path + QStringLiteral(" is not a regular file");
+    if (S_ISDIR(mode))
+        text += QStringLiteral(": it is a folder");
+    else if (S_ISFIFO(mode))
+        text += QStringLiteral(": it is a pipe (FIFO)");
+    else if (S_ISSOCK(mode))
+        text += QStringLiteral(": it is a socket");
+    else if (S_ISCHR(mode) || S_ISBLK(mode))
+        text += QStringLiteral(": it is a device");
+    return text + QLatin1Char('.');
+}
+
+// A file that gives no byte past its bound: every read of it stops there, a
+// reader's loop included, with the reason as the error.
+class BoundedFile : public QFile {
+public:
+    explicit BoundedFile(qint64 size)
+        : m_bound(qMin(MaxReadBytes, size + GrowthAllowance))
+    {
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        // The descriptor's offset, whatever the device has buffered.
+        const qint64 at = ::lseek(handle(), 0, SEEK_CUR);
+        if (at < 0)
+            return QFile::readData(data, maxSize);
+        const qint64 n = QFile::readData(data, qMin(maxSize, qMax<qint64>(0, m_bound - at) + 1));
+        if (n > 0 && at + n > m_bound) {
+            setErrorString(at + n > MaxReadBytes ? tooLargeText() : QStringLiteral("The file kept growing while it was read."));
+            return -1;
+        }
+        return n;
+    }
+
+private:
+    const qint64 m_bound;
+};
+
+} // namespace
+
+std::unique_ptr<QFile> openForReading(const QString &path, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<QFile>();
+    };
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at first: opening a FIFO would wait for a writer.
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return fail(qt_error_string(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(notRegularText(path, st.st_mode));
+    // Something else may have taken its place since: opened without waiting,
+    // and what was opened is looked at again.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    QString why;
+    int flags = -1;
+    if (::fstat(fd, &st) != 0)
+        why = qt_error_string(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = notRegularText(path, st.st_mode);
+    else if (st.st_size > MaxReadBytes)
+        why = tooLargeText();
+    else if ((flags = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        why = qt_error_string(errno);
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return fail(why);
+    }
+    auto file = std::make_unique<BoundedFile>(st.st_size);
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        // Not taken on failure.
+        ::close(fd);
+        return fail(file->errorString());
+    }
+    return file;
+}
+
 bool read(const QString &path, QString *text, TextFormat *format, QString *error)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        if (error)
-            *error = QStringLiteral("It is a folder, not a file.");
+    const std::unique_ptr<QFile> f = openForReading(path, error);
+    if (!f)
         return false;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     try {
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            if (error)
-                *error = f.errorString();
-            return false;
+        constexpr qint64 PartSize = 1024 * 1024;
+        QByteArray bytes;
+        // Room for the last, empty read too: no copy of the whole at the end.
+        bytes.reserve(f->size() + PartSize);
+        for (;;) {
+            const qsizetype at = bytes.size();
+            bytes.resize(at + PartSize);
+            const qint64 n = f->read(bytes.data() + at, PartSize);
+            if (n < 0) {
+                if (error)
+                    *error = f->errorString();
+                return false;
+            }
+            bytes.resize(at + n);
+            if (n == 0)
+                break;
         }
         *text = decode(bytes, format);
     } catch (const std::bad_alloc &) {
