@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,8 @@
 // new text is safely written. Nothing is ever moved away from the document's
 // path, and a rename that could turn into a copy across file systems is never
 // used: across file systems the backup is a copy written and flushed here.
+// A staged backup is held while its save runs, so that what a killed save left
+// can be told from it and removed before the next one is staged.
 namespace FileSaver {
 
 namespace {
@@ -95,11 +100,48 @@ int copyInto(const QString &source, int out)
 
 enum class Staged { Made, Skipped, Failed };
 
+// A backup staged under a temporary name, held until the save is done.
+struct StagedBackup {
+    QString name;
+    bool linked = false;
+    int fd = -1;
+
+    StagedBackup() = default;
+    StagedBackup(const StagedBackup &) = delete;
+    StagedBackup &operator=(const StagedBackup &) = delete;
+    ~StagedBackup()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool isNameMark(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Removes path when it is a regular file of this user that nobody holds. A
+// file that cannot be opened cannot be held either, so it is kept: it may be
+// in use.
+void removeIfAbandoned(const QByteArray &path)
+{
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid())
+        return;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held;
+    // The same file that was looked at, not one made under that name since.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_dev == named.st_dev
+        && held.st_ino == named.st_ino)
+        ::unlink(path.constData());
+    ::close(fd);
+}
+
 // The previous file, whole, under a temporary name in the backup's folder: a
 // second name for the same data when the file system allows it, else a copy.
 // Skipped (the save goes on without a backup, as it always has) when the
 // backup's folder is missing or takes no new file.
-Staged stageBackup(const QString &target, const QString &backup, QString *staged, bool *linked, QString *error)
+Staged stageBackup(const QString &target, const QString &backup, StagedBackup *staged, QString *error)
 {
     const QString dir = QFileInfo(backup).absolutePath();
     if (!QFileInfo(dir).isDir())
@@ -107,32 +149,54 @@ Staged stageBackup(const QString &target, const QString &backup, QString *staged
     if (takesNewFiles(QFileInfo(target).absolutePath())) {
         for (int attempt = 0; attempt < 10; ++attempt) {
             const QString name = backup + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
-            if (::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0) {
-                *staged = name;
-                *linked = true;
-                return Staged::Made;
+            const QByteArray encoded = QFile::encodeName(name);
+            if (::link(QFile::encodeName(target).constData(), encoded.constData()) != 0) {
+                if (errno != EEXIST)
+                    break;
+                continue;
             }
-            if (errno != EEXIST)
-                break;
+            // A document nobody may read stays unheld: no clean-up can open it either.
+            const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0 && !holdStaged(fd, name)) {
+                ::close(fd);
+                continue;
+            }
+            staged->name = name;
+            staged->linked = true;
+            staged->fd = fd;
+            return Staged::Made;
         }
     }
-    QByteArray name = QFile::encodeName(backup) + ".XXXXXX";
-    const int out = ::mkostemp(name.data(), O_CLOEXEC);
+    QByteArray name;
+    int out = -1;
+    for (int attempt = 0; attempt < 10 && out < 0; ++attempt) {
+        name = QFile::encodeName(backup) + ".XXXXXX";
+        out = ::mkostemp(name.data(), O_CLOEXEC);
+        if (out < 0) {
+            const int e = errno;
+            if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT)
+                return Staged::Skipped;
+            *error = systemError(e);
+            return Staged::Failed;
+        }
+        // Held before a byte is copied, so that a clean-up never takes a copy in the making.
+        if (!holdStaged(out, QFile::decodeName(name))) {
+            ::close(out);
+            out = -1;
+        }
+    }
     if (out < 0) {
-        const int e = errno;
-        if (e == EACCES || e == EPERM || e == EROFS || e == ENOENT)
-            return Staged::Skipped;
-        *error = systemError(e);
+        *error = systemError(EAGAIN);
         return Staged::Failed;
     }
+    staged->fd = out;
     const int copied = copyInto(target, out);
-    const int closed = ::close(out) == 0 ? 0 : errno;
-    if (copied != 0 || closed != 0) {
+    if (copied != 0) {
         ::unlink(name.constData());
-        *error = systemError(copied ? copied : closed);
+        *error = systemError(copied);
         return Staged::Failed;
     }
-    *staged = QFile::decodeName(name);
+    staged->name = QFile::decodeName(name);
     return Staged::Made;
 }
 
@@ -164,25 +228,29 @@ SaveResult save(const QString &path, TextSource &text, const TextFormat &format,
     const QString target = resolveLink(path);
     SaveResult result;
     QString backup;
-    QString staged;
-    bool linked = false;
+    StagedBackup staged;
     if (policy.mode != BackupMode::None && FilePaths::fileExists(target)) {
         backup = backupNameOf(target, policy);
         // A file already named as its own backup ("x.bak" in mode 2) keeps none.
         if (QDir::cleanPath(QFileInfo(backup).absoluteFilePath()) == QDir::cleanPath(QFileInfo(target).absoluteFilePath()))
             backup.clear();
         QString reason;
-        if (!backup.isEmpty() && stageBackup(target, backup, &staged, &linked, &reason) == Staged::Failed) {
-            result.error = QStringLiteral("The backup ") + backup
-                + QStringLiteral(" could not be written, so the file was left as it was: ") + reason;
-            return result;
+        if (!backup.isEmpty()) {
+            // Each killed save leaves a whole copy behind: they go before another is made.
+            const QFileInfo info(backup);
+            removeAbandoned(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString());
+            if (stageBackup(target, backup, &staged, &reason) == Staged::Failed) {
+                result.error = QStringLiteral("The backup ") + backup
+                    + QStringLiteral(" could not be written, so the file was left as it was: ") + reason;
+                return result;
+            }
         }
     }
     result.ok = TextFile::write(target, text, format, &result.error,
-                                linked ? TextFile::InPlace::Refused : TextFile::InPlace::Allowed);
-    if (staged.isEmpty())
+                                staged.linked ? TextFile::InPlace::Refused : TextFile::InPlace::Allowed);
+    if (staged.name.isEmpty())
         return result;
-    const QByteArray stagedName = QFile::encodeName(staged);
+    const QByteArray stagedName = QFile::encodeName(staged.name);
     // A failed write keeps the older backup; a successful one makes the staged
     // copy the backup in one step.
     if (!result.ok || ::rename(stagedName.constData(), QFile::encodeName(backup).constData()) != 0)
@@ -190,6 +258,43 @@ SaveResult save(const QString &path, TextSource &text, const TextFormat &format,
     else
         syncFolder(QFileInfo(backup).absolutePath());
     return result;
+}
+
+bool holdStaged(int fd, const QString &name)
+{
+    // A clean-up holds a file only for a moment. A lock that stays is another
+    // program's on the same data (a linked backup shares the document's), and
+    // it keeps clean-ups away just as well; so does a file system without locks.
+    for (int tries = 0; tries < 20 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        ::usleep(1000);
+    }
+    struct stat held;
+    struct stat named;
+    return ::fstat(fd, &held) == 0 && ::lstat(QFile::encodeName(name).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void removeAbandoned(const QString &folder, const QString &prefix, const QString &suffix)
+{
+    const QByteArray dir = QFile::encodeName(folder);
+    const QByteArray head = QFile::encodeName(prefix);
+    const QByteArray tail = QFile::encodeName(suffix);
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    QList<QByteArray> found;
+    while (const dirent *entry = ::readdir(d)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() != head.size() + 6 + tail.size() || !name.startsWith(head) || !name.endsWith(tail))
+            continue;
+        if (std::all_of(name.cbegin() + head.size(), name.cend() - tail.size(), isNameMark))
+            found.append(name);
+    }
+    ::closedir(d);
+    for (const QByteArray &name : found)
+        removeIfAbandoned(dir + '/' + name);
 }
 
 } // namespace FileSaver

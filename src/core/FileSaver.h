@@ -34,4 +34,16 @@ SaveResult save(const QString &path, const QString &text, const TextFormat &form
 // The same for a text handed out in parts (a document's, read as it is written).
 SaveResult save(const QString &path, TextSource &text, const TextFormat &format, const BackupPolicy &policy);
 
+// Files written under a temporary name before they take their own (a staged
+// backup, a recovery copy being made) are held while in use: a lock that the
+// system drops when the process ends, however it ends. One that nobody holds
+// was left by a save that was killed.
+//
+// Takes the hold on fd, the file just made at name. False when name is that
+// file no longer (a clean-up took it meanwhile): make another.
+bool holdStaged(int fd, const QString &name);
+// Removes the regular files of this user in folder named prefix, then exactly
+// six letters or digits (what mkstemp puts in), then suffix, that nobody holds.
+void removeAbandoned(const QString &folder, const QString &prefix, const QString &suffix);
+
 } // namespace FileSaver

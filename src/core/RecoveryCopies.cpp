@@ -1,5 +1,6 @@
 #include "RecoveryCopies.h"
 
+#include "core/FileSaver.h"
 #include "core/StateFolder.h"
 
 #include <QDir>
@@ -7,7 +8,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 // A copy is one file: a header line naming the original (percent-encoded, so
@@ -20,6 +25,7 @@ namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("jotwell-recovery-copy 1 ");
 const QString kSuffix = QStringLiteral(".copy");
+const QString kPartSuffix = QStringLiteral(".part");
 
 QString folder()
 {
@@ -51,6 +57,10 @@ QString originalOf(QFile &f)
     return QUrl::fromPercentEncoding(header.mid(kMagic.size()).chopped(1));
 }
 
+// A part nobody holds is a copy whose making was cut off: the write it was
+// for had not begun, so it holds nothing to recover.
+void removeAbandonedParts(const QString &dir) { FileSaver::removeAbandoned(dir, QString(), kPartSuffix); }
+
 } // namespace
 
 QString keep(const QString &path, QString *error)
@@ -67,10 +77,22 @@ QString keep(const QString &path, QString *error)
     if (dir.isEmpty())
         return fail(QStringLiteral("The folder for recovery copies cannot be made."));
 
+    // A write killed while its copy was being made leaves the part: they go first.
+    removeAbandonedParts(dir);
     // Owner-only: QTemporaryFile creates its file with mode 0600.
-    QTemporaryFile copy(dir + QStringLiteral("/XXXXXX.part"));
-    if (!copy.open())
-        return fail(copy.errorString());
+    std::unique_ptr<QTemporaryFile> held;
+    for (int attempt = 0; attempt < 10 && !held; ++attempt) {
+        auto made = std::make_unique<QTemporaryFile>(dir + QStringLiteral("/XXXXXX") + kPartSuffix);
+        if (!made->open())
+            return fail(made->errorString());
+        if (FileSaver::holdStaged(made->handle(), made->fileName()))
+            held = std::move(made);
+        else
+            made->setAutoRemove(false); // the name is no longer its file
+    }
+    if (!held)
+        return fail(QStringLiteral("The copy could not be made."));
+    QTemporaryFile &copy = *held;
     bool ok = copy.write(kMagic + path.toUtf8().toPercentEncoding("/") + '\n') > 0;
     QByteArray chunk;
     while (ok && !source.atEnd()) {
@@ -84,9 +106,10 @@ QString keep(const QString &path, QString *error)
         return fail(copy.errorString().isEmpty() ? QStringLiteral("The copy could not be written.") : copy.errorString());
 
     const QString part = copy.fileName();
-    const QString whole = part.chopped(5) + kSuffix;
-    if (!copy.rename(whole))
-        return fail(copy.errorString());
+    const QString whole = part.chopped(kPartSuffix.size()) + kSuffix;
+    // Renamed while still open and held (QTemporaryFile::rename closes first).
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(whole).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     copy.setAutoRemove(false);
     syncFolder(dir);
     return whole;
@@ -106,6 +129,7 @@ QList<RecoveryCopy> leftovers()
     const QString dir = folder();
     if (dir.isEmpty())
         return found;
+    removeAbandonedParts(dir);
     const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo &info : files) {
         QFile f(info.absoluteFilePath());

@@ -20,7 +20,8 @@ namespace RecoveryCopies {
 QString keep(const QString &path, QString *error = nullptr);
 // The write is complete: the copy goes.
 void discard(const QString &copyFile);
-// Copies left by a run that stopped during a write.
+// Copies left by a run that stopped during a write. Copies it stopped making
+// (".part" files nobody holds) hold nothing to recover and are removed.
 QList<RecoveryCopy> leftovers();
 // The old content a copy holds.
 QByteArray contentOf(const RecoveryCopy &copy);

@@ -2,12 +2,21 @@
 
 #include "core/FileSaver.h"
 #include "core/RecoveryCopies.h"
+#include "core/TextSource.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <atomic>
+#include <csignal>
+#include <memory>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,9 +47,68 @@ void unlockFolder(const QString &folder)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-QStringList recoveryFiles()
+QString recoveryFolder() { return qEnvironmentVariable("XDG_STATE_HOME") + "/jotwell/recovery"; }
+
+QStringList recoveryFiles() { return QDir(recoveryFolder()).entryList(QDir::Files); }
+
+// The backups staged for notes.bak in folder, as a save names them.
+QStringList stagedBackups(const QString &folder)
 {
-    return QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/jotwell/recovery").entryList(QDir::Files);
+    static const QRegularExpression staged(QStringLiteral("^notes\\.bak\\.[A-Za-z0-9]{6}$"));
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(staged);
+}
+
+// Every name under folder, relative to it, sorted.
+QStringList entriesUnder(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+bool sameFileSystem(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev;
+}
+
+// Hands out its first part, then says so on the pipe tell and waits to be
+// killed: a save cut off in the middle of its write.
+class StallingSource : public TextSource {
+public:
+    explicit StallingSource(int tell) : m_tell(tell) {}
+    void rewind() override {}
+    bool next(QString &part) override
+    {
+        if (!m_given) {
+            m_given = true;
+            part = QStringLiteral("the first half of the new text");
+            return true;
+        }
+        const char stalled = 's';
+        if (::write(m_tell, &stalled, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+
+private:
+    int m_tell;
+    bool m_given = false;
+};
+
+// A file, folder or link named like a staged file, as a test row asks.
+bool makeFixture(const QString &path, const QString &kind, const QString &linkTarget)
+{
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    if (kind == QLatin1String("link"))
+        return QFile::link(TestSupport::writeFile(linkTarget, "the user's"), path);
+    return QFile::exists(TestSupport::writeFile(path, "left behind"));
 }
 
 } // namespace
@@ -231,6 +299,198 @@ private slots:
         QVERIFY(FileSaver::save(path, QStringLiteral("new"), TextFormat(), BackupPolicy{BackupMode::ReplaceExtension, QString()}).ok);
         QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.bak"});
+    }
+
+    // A killed save leaves its staged backup (a whole copy, when made across
+    // file systems); the next save of the file removes it. Only that exact
+    // name shape goes: anything merely alike is the user's.
+    void abandonedStagedBackupsGo_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("backupFolder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("letters and digits, beside") << 2 << false << "notes.bak.aZ09xY" << "file" << true;
+        QTest::newRow("linked name, beside") << 2 << false << "notes.bak.0f3e2d" << "file" << true;
+        QTest::newRow("in the backup folder") << 2 << true << "notes.bak.Qw3rTy" << "file" << true;
+        QTest::newRow("appended backup name") << 3 << false << "notes.txt.bak.abc123" << "file" << true;
+        QTest::newRow("five marks") << 2 << false << "notes.bak.abc12" << "file" << false;
+        QTest::newRow("seven marks") << 2 << false << "notes.bak.abc1234" << "file" << false;
+        QTest::newRow("a mark that is no letter or digit") << 2 << false << "notes.bak.ab-123" << "file" << false;
+        QTest::newRow("no dot before the marks") << 2 << false << "notes.bak_abc123" << "file" << false;
+        QTest::newRow("more after the marks") << 2 << false << "notes.bak.abc123.txt" << "file" << false;
+        QTest::newRow("longer name ending alike") << 2 << false << "old-notes.bak.abc123" << "file" << false;
+        QTest::newRow("the document's own name") << 2 << false << "notes.txt.abc123" << "file" << false;
+        QTest::newRow("another mode's backup name") << 3 << false << "notes.bak.abc123" << "file" << false;
+        QTest::newRow("beside, backups go elsewhere") << 2 << true << "../notes.bak.abc123" << "file" << false;
+        QTest::newRow("a folder of that name") << 2 << false << "notes.bak.abc123" << "folder" << false;
+        QTest::newRow("a link of that name") << 2 << false << "notes.bak.abc123" << "link" << false;
+        QTest::newRow("another user's") << 2 << false << "notes.bak.abc123" << "chown" << false;
+    }
+
+    void abandonedStagedBackupsGo()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, backupFolder);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString saved = backupFolder ? dir.filePath("saved") : dir.path();
+        QVERIFY(QDir().mkpath(saved));
+        const QString path = dir.filePath("notes.txt");
+        TestSupport::writeFile(path, "old");
+        const BackupPolicy policy{BackupMode(mode), backupFolder ? saved + "/" : QString()};
+        const QString fixture = QDir::cleanPath(saved + "/" + name);
+        const QString linkTarget = dir.filePath("elsewhere.txt");
+        QVERIFY(makeFixture(fixture, kind, linkTarget));
+        if (kind == QLatin1String("chown")) {
+            if (::geteuid() != 0)
+                QSKIP("handing a file to another user needs root");
+            QCOMPARE(::chown(QFile::encodeName(fixture).constData(), 65534, 65534), 0);
+        }
+
+        const SaveResult r = FileSaver::save(path, QStringLiteral("new"), TextFormat(), policy);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(TestSupport::readFile(path), QByteArray("new"));
+        QCOMPARE(TestSupport::readFile(FileSaver::backupNameOf(path, policy)), QByteArray("old"));
+        QCOMPARE(QFileInfo::exists(fixture) || QFileInfo(fixture).isSymLink(), !removed);
+        if (kind == QLatin1String("link"))
+            QCOMPARE(TestSupport::readFile(linkTarget), QByteArray("the user's"));
+        // Nothing else is left: no staged file of this save either.
+        const QDir top(dir.path());
+        QStringList expected{"notes.txt", top.relativeFilePath(FileSaver::backupNameOf(path, policy))};
+        if (!removed)
+            expected << top.relativeFilePath(fixture);
+        if (kind == QLatin1String("link"))
+            expected << "elsewhere.txt";
+        if (backupFolder)
+            expected << "saved";
+        expected.sort();
+        QCOMPARE(entriesUnder(dir.path()), expected);
+    }
+
+    // A save that is still writing keeps its staged backup, also against a
+    // save from another process; once it is killed, the next save removes it.
+    void stagedBackupOfAKilledSaveGoes_data()
+    {
+        QTest::addColumn<bool>("acrossFileSystems");
+        QTest::newRow("linked beside the file") << false;
+        QTest::newRow("copied to another file system") << true;
+    }
+
+    void stagedBackupOfAKilledSaveGoes()
+    {
+        QFETCH(bool, acrossFileSystems);
+        QTemporaryDir dir;
+        std::unique_ptr<QTemporaryDir> other;
+        QString saved = dir.path();
+        if (acrossFileSystems) {
+            other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/jotwell-backup-XXXXXX"));
+            if (!other->isValid() || sameFileSystem(other->path(), dir.path()))
+                QSKIP("no second file system at /dev/shm");
+            saved = other->path();
+        }
+        const QString path = dir.filePath("notes.txt");
+        TestSupport::writeFile(path, "old");
+        const BackupPolicy policy{BackupMode::ReplaceExtension, acrossFileSystems ? saved + "/" : QString()};
+        auto save = [&](const char *text) { return FileSaver::save(path, QString::fromLatin1(text), TextFormat(), policy); };
+
+        int tell[2];
+        QCOMPARE(::pipe(tell), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            StallingSource text(tell[1]);
+            FileSaver::save(path, text, TextFormat(), policy);
+            ::_exit(0);
+        }
+        bool reaped = false;
+        auto stop = qScopeGuard([&] {
+            if (!reaped) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+            ::close(tell[0]);
+            ::close(tell[1]);
+        });
+        pollfd stalled{tell[0], POLLIN, 0};
+        QVERIFY2(::poll(&stalled, 1, 10000) == 1, "the saving process never started to write");
+        const QStringList inUse = stagedBackups(saved);
+        QCOMPARE(inUse.size(), 1);
+
+        QVERIFY(save("second").ok);
+        QCOMPARE(stagedBackups(saved), inUse);
+        QCOMPARE(TestSupport::readFile(saved + "/notes.bak"), QByteArray("old"));
+
+        QCOMPARE(::kill(child, SIGKILL), 0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        reaped = true;
+        QCOMPARE(stagedBackups(saved), inUse);
+        QVERIFY(save("third").ok);
+        QCOMPARE(stagedBackups(saved), QStringList());
+        QCOMPARE(TestSupport::readFile(path), QByteArray("third"));
+        QCOMPARE(TestSupport::readFile(saved + "/notes.bak"), QByteArray("second"));
+    }
+
+    // Parts of recovery copies whose making was cut off go at start-up (when
+    // the leftovers are listed) and before the next copy is made; a part still
+    // being written, and names merely alike, stay.
+    void abandonedRecoveryPartsGo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("letters") << "aBcDeF.part" << "file" << true;
+        QTest::newRow("letters and digits") << "a1B2c3.part" << "file" << true;
+        QTest::newRow("five marks") << "aBcDe.part" << "file" << false;
+        QTest::newRow("seven marks") << "aBcDeFg.part" << "file" << false;
+        QTest::newRow("a mark that is no letter or digit") << "aBc-eF.part" << "file" << false;
+        QTest::newRow("other ending") << "aBcDeF.parts" << "file" << false;
+        QTest::newRow("a folder of that name") << "aBcDeF.part" << "folder" << false;
+        QTest::newRow("being written") << "" << "held" << false;
+    }
+
+    void abandonedRecoveryPartsGo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString source = TestSupport::writeFile(dir.filePath("notes.txt"), "old");
+        QVERIFY(QDir().mkpath(recoveryFolder()));
+        const QStringList before = recoveryFiles();
+        QString fixture = recoveryFolder() + "/" + name;
+        auto cleanUp = qScopeGuard([&] {
+            QDir(fixture).removeRecursively();
+            QFile::remove(fixture);
+        });
+        // Held as a copy in the making holds its part.
+        QTemporaryFile held(recoveryFolder() + "/XXXXXX.part");
+        if (kind == QLatin1String("held")) {
+            QVERIFY(held.open());
+            QVERIFY(FileSaver::holdStaged(held.handle(), held.fileName()));
+            fixture = held.fileName();
+        } else {
+            QVERIFY(makeFixture(fixture, kind, QString()));
+        }
+
+        const QList<RecoveryCopy> copies = RecoveryCopies::leftovers();
+        QVERIFY(std::none_of(copies.cbegin(), copies.cend(), [&](const RecoveryCopy &c) { return c.file == fixture; }));
+        QCOMPARE(QFileInfo::exists(fixture), !removed);
+
+        if (removed)
+            QVERIFY(makeFixture(fixture, kind, QString()));
+        QString error;
+        const QString copy = RecoveryCopies::keep(source, &error);
+        QVERIFY2(!copy.isEmpty(), qPrintable(error));
+        QCOMPARE(QFileInfo::exists(fixture), !removed);
+        QVERIFY(TestSupport::readFile(copy).endsWith("\nold"));
+        RecoveryCopies::discard(copy);
+        QDir(fixture).removeRecursively();
+        QFile::remove(fixture);
+        QCOMPARE(recoveryFiles(), before);
     }
 
     void recoveryCopyKeepsBytesAndPath()
