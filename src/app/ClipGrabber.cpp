@@ -33,7 +33,7 @@ void ClipGrabber::grabAtStartup()
     if (text.isEmpty() || !m_documents->isInUse(1))
         return;
     QPointer<DocumentWindow> doc = m_documents->window(1);
-    doc->editor()->setSelText(text);
+    doc->editor()->pasteText(text);
     appendSeparator(doc->editor(), settings().values().grabMode == GrabMode::PasteNew);
     if (settings().values().autoSave) {
         doc->save();
@@ -72,7 +72,7 @@ void ClipGrabber::grab()
         return;
     // The text that was grabbed goes in, even if the clipboard changed meanwhile.
     m_busy = true;
-    putText(doc, text, fresh && doc->editor()->document()->isEmpty());
+    putText(doc, text, fresh && doc->editor()->length() == 0);
     m_busy = false;
     if (!doc)
         return;

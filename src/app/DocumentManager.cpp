@@ -2,7 +2,8 @@
 
 #include "core/FilePaths.h"
 #include "core/JournalWriter.h"
-#include "core/LongLines.h"
+#include "core/DocumentJournal.h"
+#include "core/StateFolder.h"
 #include "core/RecentFileStore.h"
 #include "documents/DocumentLoader.h"
 #include "documents/TextEditor.h"
@@ -26,7 +27,11 @@ DocumentManager::DocumentManager(QMdiArea *area, ClipboardReader *clipboard, Rec
     m_context.fileDialogs = &m_fileDialogs;
     m_context.search = &m_search;
     m_context.clipboard = clipboard;
-    m_context.activeEditor = [this]() -> QPlainTextEdit * {
+    m_context.journals = m_journalWriter.get();
+    m_journalWriter->setFailureHandler([this](const QString &file, const QString &reason) {
+        QMetaObject::invokeMethod(this, [this, file, reason] { onJournalFailed(file, reason); }, Qt::QueuedConnection);
+    });
+    m_context.activeEditor = [this]() -> EditableText * {
         DocumentWindow *doc = activeDocument();
         return doc ? doc->editor() : nullptr;
     };
@@ -119,10 +124,7 @@ DocumentWindow *DocumentManager::createWindow()
 
 void DocumentManager::wire(DocumentWindow *doc)
 {
-    connect(doc, &DocumentWindow::modificationChanged, this, [this, doc](bool m) {
-        onModificationChanged(doc, m);
-        emit modificationChanged(doc, m);
-    });
+    connect(doc, &DocumentWindow::modificationChanged, this, [this, doc](bool m) { emit modificationChanged(doc, m); });
     connect(doc, &DocumentWindow::selectionChanged, this, [this, doc](bool s) { emit selectionChanged(doc, s); });
     connect(doc, &DocumentWindow::overwriteModeChanged, this, &DocumentManager::overwriteModeChanged);
     connect(doc, &DocumentWindow::recentFileUsed, m_recentFiles, &RecentFileStore::remember);
@@ -130,38 +132,15 @@ void DocumentManager::wire(DocumentWindow *doc)
     connect(doc, &DocumentWindow::windowStateChangedByUser, this, &DocumentManager::onWindowState);
     connect(doc, &DocumentWindow::closeRequested, this, [this] { m_stateLocked = true; });
     connect(doc, &DocumentWindow::closed, this, [this, doc] { onClosed(doc); });
-    watchText(doc);
-    connect(doc->editor(), &TextEditor::documentReplaced, this, [this, doc] {
-        watchText(doc);
-        // Another document: its journal starts again from its whole text.
-        if (const auto it = m_journals.find(doc); it != m_journals.end())
-            it->started = false;
-    });
 }
 
-void DocumentManager::watchText(DocumentWindow *doc)
+void DocumentManager::onJournalFailed(const QString &file, const QString &reason)
 {
-    QTextDocument *text = doc->editor()->document();
-    connect(text, &QTextDocument::contentsChange, this, [this, doc, text](int from, int removed, int added) {
-        if (doc->editor()->document() == text)
-            onTextChange(doc, from, removed, added);
-    });
-}
-
-void DocumentManager::onTextChange(DocumentWindow *doc, int from, int removed, int added)
-{
-    const auto it = m_journals.find(doc);
-    if (it == m_journals.end() || !it->started)
-        return;
-    const QTextDocument *text = doc->editor()->document();
-    it->length += added - removed;
-    // A change reported other than it happened (a whole text replaced):
-    // the journal starts again from the whole text at its next write.
-    if (it->length != text->characterCount()) {
-        it->started = false;
-        return;
-    }
-    m_journalWriter->change(it->file, from, removed, LongLines::markedText(text, from, from + added));
+    for (DocumentWindow *doc : documents())
+        if (doc->journal() && doc->journal()->owns(file))
+            doc->journal()->writeFailed(file);
+    emit journalWriteFailed(QStringLiteral("Unsaved text cannot be kept safe in ") + StateFolder::path()
+                            + QStringLiteral(": ") + reason);
 }
 
 void DocumentManager::onWindowState(WindowState state)
@@ -173,8 +152,6 @@ void DocumentManager::onWindowState(WindowState state)
 
 void DocumentManager::onClosed(DocumentWindow *doc)
 {
-    // Closed without saving (or saved): the journal has served.
-    dropJournal(doc);
     const int slot = doc->slot();
     if (slot >= 1 && slot <= slotCount() && m_slots.at(slot) == doc)
         m_slots[slot] = nullptr;
@@ -249,81 +226,17 @@ bool DocumentManager::openPath(const QString &name)
     return true;
 }
 
-void DocumentManager::setJournalDelays(int quietMs, int longestMs)
+void DocumentManager::flushJournals()
 {
-    m_journalQuietMs = quietMs;
-    m_journalLongestMs = longestMs;
+    for (DocumentWindow *doc : documents())
+        if (doc->journal())
+            doc->journal()->flush();
+    m_journalWriter->flush();
 }
 
 QString DocumentManager::journalOf(DocumentWindow *doc) const
 {
-    const auto it = m_journals.constFind(doc);
-    return it != m_journals.cend() && it->written ? it->file : QString();
-}
-
-void DocumentManager::onModificationChanged(DocumentWindow *doc, bool modified)
-{
-    if (!modified || !doc->isOpen()) {
-        dropJournal(doc);
-        return;
-    }
-    // Every change comes here. The text is taken once the changes pause, and
-    // at the latest longestMs after the first one, never at each keystroke.
-    JournalState &state = m_journals[doc];
-    if (!state.timer) {
-        state.timer = new QTimer(this);
-        state.timer->setSingleShot(true);
-        connect(state.timer, &QTimer::timeout, this, [this, doc] { writeJournal(doc); });
-    }
-    if (!state.pendingSince.isValid())
-        state.pendingSince.start();
-    const qint64 quiet = qMax<qint64>(m_journalQuietMs, state.takeMs * 10);
-    const qint64 longest = qMax<qint64>(m_journalLongestMs, state.takeMs * 100);
-    const qint64 left = longest - state.pendingSince.elapsed();
-    state.timer->start(int(qBound<qint64>(0, left, quiet)));
-}
-
-void DocumentManager::writeJournal(DocumentWindow *doc)
-{
-    const auto it = m_journals.find(doc);
-    if (it == m_journals.end())
-        return;
-    it->pendingSince.invalidate();
-    if (!doc->isOpen() || !doc->isModified())
-        return;
-    if (it->file.isEmpty())
-        it->file = Journal::newFileName();
-    JournalEntry entry;
-    entry.file = it->file;
-    entry.caption = doc->caption();
-    if (!FilePaths::isUntitled(doc->caption()))
-        entry.format = doc->format();
-    // Only the copy of the document's text is made here; turning it into
-    // the file's text and the disk are the writer's.
-    QElapsedTimer taking;
-    taking.start();
-    const QTextDocument *text = doc->editor()->document();
-    if (!it->started || m_journalWriter->needsStart(it->file)) {
-        entry.text = LongLines::markedText(text, 0, text->characterCount());
-        it->length = text->characterCount();
-        it->started = true;
-        m_journalWriter->start(entry);
-    } else {
-        m_journalWriter->snapshot(entry);
-    }
-    it->takeMs = taking.elapsed();
-    it->written = !it->file.isEmpty();
-}
-
-void DocumentManager::dropJournal(DocumentWindow *doc)
-{
-    const auto it = m_journals.find(doc);
-    if (it == m_journals.end())
-        return;
-    if (it->written)
-        m_journalWriter->remove(it->file);
-    delete it->timer;
-    m_journals.erase(it);
+    return doc && doc->journal() ? doc->journal()->file() : QString();
 }
 
 DocumentWindow *DocumentManager::restoreDocument(const JournalEntry &entry)
@@ -333,20 +246,17 @@ DocumentWindow *DocumentManager::restoreDocument(const JournalEntry &entry)
     if (entry.format)
         doc->setFormat(*entry.format);
     doc->editor()->setText(entry.text);
-    doc->setModified(true);
-    JournalState &state = m_journals[doc];
-    if (state.timer)
-        state.timer->stop();
-    state.pendingSince.invalidate();
-    state.file = entry.file;
-    if (state.file.isEmpty()) {
+    QString kept = entry.file;
+    if (kept.isEmpty()) {
         // Whatever this text came from may go once this returns: it is on disk first.
         JournalEntry copy = entry;
-        copy.file = state.file = Journal::newFileName();
-        if (!state.file.isEmpty())
-            Journal::write(copy);
+        copy.file = Journal::newFileName();
+        if (!copy.file.isEmpty() && Journal::write(copy))
+            kept = copy.file;
     }
-    state.written = !state.file.isEmpty();
+    if (doc->journal())
+        doc->journal()->adopt(kept);
+    doc->setModified(true);
     m_area->setActiveSubWindow(doc);
     return doc;
 }

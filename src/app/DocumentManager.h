@@ -5,7 +5,6 @@
 #include "documents/DocumentWindow.h"
 #include "documents/FileDialogs.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QObject>
@@ -71,14 +70,14 @@ public:
 
     // A window for text a copy that died left unsaved: captioned, formatted and
     // modified as it was. Its journal stays on disk (entry.file; one is
-    // written at once when empty) until the text is saved or dropped.
+    // written at once when empty) until the document's own journal is whole.
     DocumentWindow *restoreDocument(const JournalEntry &entry);
 
-    // Unsaved text is journalled quietMs after the last change, and no later
-    // than longestMs after the first change not yet written.
-    void setJournalDelays(int quietMs, int longestMs);
     JournalWriter &journalWriter() { return *m_journalWriter; }
-    // The journal file of an open document; empty while it has none.
+    // Every document's journal handed to the writer and written, now.
+    void flushJournals();
+    // The journal file that holds an open document's whole text; empty while
+    // it has none.
     QString journalOf(DocumentWindow *doc) const;
 
 signals:
@@ -89,6 +88,8 @@ signals:
     void overwriteModeChanged(bool overwrite);
     // A document command ended; the display is to be brought up to date.
     void commandFinished();
+    // Unsaved text could not be journalled: message names the folder and why.
+    void journalWriteFailed(const QString &message);
 
 private:
     int takeFreeSlot();
@@ -96,12 +97,7 @@ private:
     void onActivated(QMdiSubWindow *w);
     void onClosed(DocumentWindow *doc);
     void onWindowState(WindowState state);
-    void onModificationChanged(DocumentWindow *doc, bool modified);
-    void writeJournal(DocumentWindow *doc);
-    void dropJournal(DocumentWindow *doc);
-    // Follows the changes of the document doc's editor shows.
-    void watchText(DocumentWindow *doc);
-    void onTextChange(DocumentWindow *doc, int from, int removed, int added);
+    void onJournalFailed(const QString &file, const QString &reason);
 
     QMdiArea *m_area;
     RecentFileStore *m_recentFiles;
@@ -116,25 +112,6 @@ private:
     // while windows are made or closed.
     bool m_stateLocked = false;
 
-    struct JournalState {
-        QString file;
-        QTimer *timer = nullptr;
-        // Since the first change that is not in the journal yet.
-        QElapsedTimer pendingSince;
-        // A write has been given to the writer: the file may exist.
-        bool written = false;
-        // How long taking the text took last time: a large document is
-        // journalled less often, so that the pauses stay a small share.
-        qint64 takeMs = 0;
-        // The writer keeps the text and follows the changes: later writes
-        // copy nothing here. length is what the writer's text should hold
-        // (the document's characterCount()).
-        bool started = false;
-        qint64 length = 0;
-    };
-    QHash<DocumentWindow *, JournalState> m_journals;
-    int m_journalQuietMs = 3000;
-    int m_journalLongestMs = 15000;
     // Finishes the writes it was given when the manager goes.
     std::unique_ptr<JournalWriter> m_journalWriter;
 };

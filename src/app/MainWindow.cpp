@@ -225,6 +225,11 @@ void MainWindow::connectActions()
         if (!std::exchange(m_settingsWriteWarned, true))
             Prompt::message(message, Prompt::Icon::Warning);
     });
+    // Once a run too: a full disk says so for every journal.
+    connect(m_documents, &DocumentManager::journalWriteFailed, this, [this](const QString &message) {
+        if (!std::exchange(m_journalWriteWarned, true))
+            Prompt::message(message, Prompt::Icon::Warning);
+    });
     connect(m_recentFiles, &RecentFileStore::changed, this, &MainWindow::refreshRecentFiles);
     connect(m_grabber, &ClipGrabber::grabbing, this, &MainWindow::bringForward);
 }

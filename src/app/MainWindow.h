@@ -121,5 +121,6 @@ private:
     bool m_saveAllPending = false;
     bool m_alreadyRunning = false;
     bool m_settingsWriteWarned = false;
+    bool m_journalWriteWarned = false;
     bool m_finished = false;
 };

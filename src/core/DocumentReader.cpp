@@ -1,7 +1,6 @@
 #include "DocumentReader.h"
 
 #include "core/DocumentText.h"
-#include "core/LongLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +46,8 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
           const std::atomic<bool> *cancel, QString *error)
 {
     const qint64 total = qMax<qint64>(1, file.size());
-    QTextCursor cursor(doc);
+    DocumentText door(doc);
+    DocumentText::Inserter inserter(door, QTextCursor(doc), DocumentText::Origin::File);
     QByteArray buffer(PartSize, Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
@@ -61,8 +61,7 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
         const QString text = decoder.decode(QByteArrayView(buffer.constData(), n), n == 0);
         if (decoder.failed())
             return false;
-        if (!text.isEmpty())
-            LongLines::insert(cursor, DocumentText::toDocument(text));
+        inserter.add(text, n == 0);
         if (n == 0)
             return true;
         done += n;
@@ -145,13 +144,15 @@ Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progre
         auto doc = std::make_unique<QTextDocument>();
         doc->setUndoRedoEnabled(false);
         prepareDocument(doc.get(), font);
-        QTextCursor cursor(doc.get());
+        DocumentText door(doc.get());
+        // Lines, CR LF pairs and surrogate pairs cut between parts join again.
+        DocumentText::Inserter inserter(door, QTextCursor(doc.get()), DocumentText::Origin::Foreign);
         const qsizetype total = qMax<qsizetype>(1, text.size());
         for (qsizetype done = 0; done < text.size(); done += PartSize) {
             if (stopped(cancel))
                 return cancelled();
-            // Lines cut between parts join again: a part goes on where the last ended.
-            LongLines::insert(cursor, DocumentText::toDocument(text.mid(done, PartSize)));
+            inserter.add(QStringView(text).sliced(done, qMin<qsizetype>(PartSize, text.size() - done)),
+                         done + PartSize >= text.size());
             report(progress, int(qMin(total, done + PartSize) * TextShare / total));
         }
         if (!layOut(doc.get(), progress, cancel))

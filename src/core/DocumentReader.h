@@ -35,8 +35,8 @@ struct Loaded {
 Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress = nullptr,
             const std::atomic<bool> *cancel = nullptr);
 
-// A document holding text (as a file's text: any character it may hold),
-// built as read() builds one; format is left as it is.
+// A document holding copied text (CR LF and CR break lines too), built as
+// read() builds one; format is left as it is.
 Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progress = nullptr,
                 const std::atomic<bool> *cancel = nullptr);
 

@@ -1,11 +1,35 @@
 #include "JournalWriter.h"
 
-#include "core/DocumentText.h"
-#include "core/LongLines.h"
-
-#include <QDebug>
 #include <QElapsedTimer>
-#include <algorithm>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool writeAll(int fd, const QByteArray &bytes, QString *reason)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = systemError(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
 
 JournalWriter::JournalWriter()
     : m_thread([this] { run(); })
@@ -20,138 +44,116 @@ JournalWriter::~JournalWriter()
     }
     m_wake.notify_one();
     m_thread.join();
+    for (const int fd : std::as_const(m_open))
+        ::close(fd);
+}
+
+void JournalWriter::setFailureHandler(std::function<void(const QString &, const QString &)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onFailure = std::move(handler);
 }
 
 void JournalWriter::write(const JournalEntry &entry)
 {
     Job job;
     job.kind = Job::Write;
+    job.file = entry.file;
     job.entry = entry;
     push(std::move(job));
 }
 
-void JournalWriter::remove(const QString &file)
+void JournalWriter::create(const QString &file, QByteArray bytes)
 {
-    Job job;
-    job.kind = Job::Remove;
-    job.entry.file = file;
-    push(std::move(job));
+    push(Job{Job::Create, file, std::move(bytes), {}});
 }
 
-void JournalWriter::start(const JournalEntry &entry)
+void JournalWriter::append(const QString &file, QByteArray bytes)
 {
-    Job job;
-    job.kind = Job::Start;
-    job.entry = entry;
-    push(std::move(job));
+    if (!bytes.isEmpty())
+        push(Job{Job::Append, file, std::move(bytes), {}});
 }
 
-void JournalWriter::change(const QString &file, int from, int removed, const QString &added)
-{
-    Job job;
-    job.kind = Job::Change;
-    job.entry.file = file;
-    job.entry.text = added;
-    job.from = from;
-    job.removed = removed;
-    push(std::move(job));
-}
+void JournalWriter::sync(const QString &file) { push(Job{Job::Sync, file, {}, {}}); }
 
-void JournalWriter::snapshot(const JournalEntry &entry)
-{
-    Job job;
-    job.kind = Job::Snapshot;
-    job.entry = entry;
-    job.entry.text.clear();
-    push(std::move(job));
-}
-
-bool JournalWriter::needsStart(const QString &file) const
-{
-    std::lock_guard lock(m_mutex);
-    return m_broken.contains(file);
-}
+void JournalWriter::remove(const QString &file) { push(Job{Job::Remove, file, {}, {}}); }
 
 void JournalWriter::push(Job job)
 {
-    if (job.entry.file.isEmpty())
-        return;
     {
         std::lock_guard lock(m_mutex);
-        const QString &file = job.entry.file;
-        // A write still waiting is overtaken by a newer one, which goes last:
-        // after every change given before it. Removing drops them all.
-        if (job.kind == Job::Write || job.kind == Job::Snapshot || job.kind == Job::Remove) {
-            m_jobs.erase(std::remove_if(m_jobs.begin(), m_jobs.end(),
-                                        [&](const Job &j) {
-                                            return j.entry.file == file
-                                                && (j.kind == Job::Write || j.kind == Job::Snapshot
-                                                    || (job.kind == Job::Remove && j.kind != Job::Remove));
-                                        }),
-                         m_jobs.end());
-        }
-        if (job.kind == Job::Start || job.kind == Job::Remove)
-            m_broken.remove(file);
-        if (job.kind == Job::Start)
-            ++m_starts;
         m_jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
 }
 
-bool JournalWriter::textFor(Job &job)
+void JournalWriter::close(const QString &file)
 {
-    const QString &file = job.entry.file;
-    switch (job.kind) {
-    case Job::Remove:
-        m_kept.remove(file);
-        Journal::remove(file);
-        return false;
-    case Job::Write:
-        job.entry.text = DocumentText::fromDocument(std::move(job.entry.text));
-        return true;
-    case Job::Start: {
-        m_kept.insert(file, job.entry.text);
-        std::lock_guard lock(m_mutex);
-        m_broken.remove(file);
+    if (const auto it = m_open.find(file); it != m_open.end()) {
+        ::close(*it);
+        m_open.erase(it);
     }
-        job.entry.text = DocumentText::fromDocument(LongLines::unmarked(std::move(job.entry.text)));
-        return true;
-    case Job::Change: {
-        const auto it = m_kept.find(file);
-        if (it == m_kept.end())
-            return false;
-        if (job.from < 0 || job.removed < 0 || qsizetype(job.from) + job.removed > it->size()) {
-            // The text kept no longer follows the document: it waits for a new start.
-            m_kept.erase(it);
-            std::lock_guard lock(m_mutex);
-            m_broken.insert(file);
+}
+
+bool JournalWriter::perform(Job &job, QString *reason)
+{
+    switch (job.kind) {
+    case Job::Write:
+        close(job.file);
+        m_failed.remove(job.file);
+        return Journal::write(job.entry, reason);
+    case Job::Create: {
+        close(job.file);
+        m_failed.remove(job.file);
+        const int fd = ::open(QFile::encodeName(job.file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *reason = systemError(errno);
+            m_failed.insert(job.file);
             return false;
         }
-        it->replace(job.from, job.removed, job.entry.text);
-        return false;
-    }
-    case Job::Snapshot: {
-        const auto it = m_kept.constFind(file);
-        if (it == m_kept.cend())
+        m_open.insert(job.file, fd);
+        if (!writeAll(fd, job.bytes, reason)) {
+            m_failed.insert(job.file);
+            close(job.file);
             return false;
-        job.entry.text = DocumentText::fromDocument(LongLines::unmarked(*it));
+        }
         return true;
     }
+    case Job::Append: {
+        if (m_failed.contains(job.file))
+            return true; // already told
+        auto it = m_open.constFind(job.file);
+        if (it == m_open.cend()) {
+            // A journal made before this writer: its end is where records go.
+            const int fd = ::open(QFile::encodeName(job.file).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0)
+                return true; // removed meanwhile
+            it = m_open.insert(job.file, fd);
+        }
+        if (!writeAll(*it, job.bytes, reason)) {
+            m_failed.insert(job.file);
+            close(job.file);
+            return false;
+        }
+        return true;
     }
-    return false;
+    case Job::Sync:
+        if (const auto it = m_open.constFind(job.file); it != m_open.cend())
+            ::fdatasync(*it);
+        return true;
+    case Job::Remove:
+        close(job.file);
+        m_failed.remove(job.file);
+        Journal::remove(job.file);
+        return true;
+    }
+    return true;
 }
 
 void JournalWriter::flush()
 {
     std::unique_lock lock(m_mutex);
     m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-}
-
-int JournalWriter::starts() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_starts;
 }
 
 int JournalWriter::writes() const
@@ -179,22 +181,21 @@ void JournalWriter::run()
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_busy = true;
+        const auto onFailure = m_onFailure;
         lock.unlock();
-        qint64 ns = -1;
         QElapsedTimer timer;
         timer.start();
-        if (textFor(job)) {
-            QString error;
-            if (Journal::write(job.entry, &error))
-                ns = timer.nsecsElapsed();
-            else
-                qWarning("Journal %s not written: %s", qPrintable(job.entry.file), qPrintable(error));
-        }
-        // The text goes before the lock is taken again: freeing megabytes takes time.
+        QString reason;
+        const bool writing = job.kind == Job::Write || job.kind == Job::Create || job.kind == Job::Append;
+        const bool ok = perform(job, &reason);
+        const qint64 ns = timer.nsecsElapsed();
+        if (!ok && onFailure)
+            onFailure(job.file, reason);
+        // The bytes go before the lock is taken again: freeing megabytes takes time.
         job = Job();
         lock.lock();
         m_busy = false;
-        if (ns >= 0) {
+        if (ok && writing) {
             ++m_writes;
             m_lastWriteNs = ns;
         }

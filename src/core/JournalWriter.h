@@ -6,13 +6,14 @@
 #include <QSet>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
-// Writes and removes journals on a thread of its own, so that the caller never
-// waits for the disk. Jobs for one file run in the order they were given; a
-// write still waiting is replaced by a newer one for the same file, and
-// dropped when the file is to be removed.
+// Writes journals on a thread of its own, so that the caller never waits for
+// the disk. Jobs run in the order they were given. A journal is made once and
+// then grows by appending (see Journal); a journal whose write failed takes
+// nothing more, so what it holds stays a whole log up to the failure.
 class JournalWriter {
 public:
     JournalWriter();
@@ -21,48 +22,42 @@ public:
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
-    // entry.text is a document's raw text (see DocumentText::fromDocument),
-    // turned into the file's text on the writer's thread.
+    // A whole journal in place of file, at once (Journal::write).
     void write(const JournalEntry &entry);
+    // A new journal file beginning with bytes; only its owner may read it.
+    void create(const QString &file, QByteArray bytes);
+    void append(const QString &file, QByteArray bytes);
+    // What was appended to file reaches the disk.
+    void sync(const QString &file);
     void remove(const QString &file);
-
-    // A journal kept from a document's changes, so that a large document's
-    // text is copied once, not at every write. start() gives the whole
-    // document as marked text (LongLines::markedText(doc, 0, characterCount()))
-    // and writes it; change() gives each change as the document reports it,
-    // with the marked text of the changed range; snapshot() writes the text
-    // as the changes given so far made it. remove() ends it.
-    void start(const JournalEntry &entry);
-    void change(const QString &file, int from, int removed, const QString &added);
-    void snapshot(const JournalEntry &entry);
-    // A change did not fit the text kept for file: start() again.
-    bool needsStart(const QString &file) const;
     // Waits until every job given so far is done.
     void flush();
 
-    // Journals written so far, and the time the last write took (tests and measurements).
+    // Called on the writer's thread when a write fails, with the journal and
+    // the reason; at most once for each journal.
+    void setFailureHandler(std::function<void(const QString &file, const QString &reason)> handler);
+
+    // Writes done so far, and the time the last took (tests and measurements).
     int writes() const;
-    // How many times a whole text was given to start a journal.
-    int starts() const;
     qint64 lastWriteNs() const;
 
 private:
     struct Job {
-        enum Kind { Write, Remove, Start, Change, Snapshot };
+        enum Kind { Write, Create, Append, Sync, Remove };
         Kind kind = Write;
+        QString file;
+        QByteArray bytes;
         JournalEntry entry;
-        int from = 0;
-        int removed = 0;
     };
     void run();
     void push(Job job);
-    // The job's file as it is to be written; false when there is nothing to write.
-    bool textFor(Job &job);
+    // False with a reason when the job failed.
+    bool perform(Job &job, QString *reason);
+    void close(const QString &file);
 
-    // Marked text of each started journal; the writer's thread only.
-    QHash<QString, QString> m_kept;
-    // Started journals whose kept text no longer fits (under m_mutex).
-    QSet<QString> m_broken;
+    // Open journals and the ones that failed; the writer's thread only.
+    QHash<QString, int> m_open;
+    QSet<QString> m_failed;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -71,7 +66,7 @@ private:
     bool m_busy = false;
     bool m_stop = false;
     int m_writes = 0;
-    int m_starts = 0;
     qint64 m_lastWriteNs = 0;
+    std::function<void(const QString &, const QString &)> m_onFailure;
     std::thread m_thread;
 };

@@ -1,9 +1,8 @@
 #include "SearchEngine.h"
 
-#include "core/LongLines.h"
+#include "core/DocumentText.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
+#include <optional>
 
 namespace {
 
@@ -36,17 +35,15 @@ bool isWordChar(QChar ch)
 }
 
 struct Scanner {
-    const QTextDocument *doc;
-    const LineMap &map; // positions are text positions
+    const DocumentText &text;
     int length;       // characters in the text, a line break counted once
-    QString pattern;  // as it appears in the document (block separators), upper-cased unless case matters
+    QString pattern;  // upper-cased unless case matters
     bool upper;
     bool wholeWord;
 
-    // [from, to) of the text, block separators as U+2029.
     QString read(int from, int to) const
     {
-        QString s = map.text(doc, from, to);
+        QString s = text.text(from, to);
         if (upper)
             toUpperInPlace(s);
         return s;
@@ -125,12 +122,7 @@ void SearchEngine::noteReplacement(int start, int insertedLength)
     st.insertedEnd = start + insertedLength;
 }
 
-bool SearchEngine::findNext(const QTextDocument *doc, TextSelection &sel)
-{
-    return findNext(doc, LineMap(doc), sel);
-}
-
-bool SearchEngine::findNext(const QTextDocument *doc, const LineMap &map, TextSelection &sel)
+bool SearchEngine::findNext(const DocumentText &text, TextSelection &sel)
 {
     SearchState &st = m_state;
     const bool down = st.direction == SearchState::Direction::Down;
@@ -138,11 +130,9 @@ bool SearchEngine::findNext(const QTextDocument *doc, const LineMap &map, TextSe
     const bool continuing = S == st.findPos && !st.fromStart;
     const bool afterReplacement = continuing && st.insertedStart >= 0 && st.insertedStart == S;
     const int c = S + (continuing ? (down ? 1 : -1) : 0);
-    Scanner scan{doc, map, doc->characterCount() - 1 - map.softBreaks(), st.findText, !st.matchCase, st.wholeWord};
+    Scanner scan{text, text.length(), st.findText, !st.matchCase, st.wholeWord};
     int match = -1;
-    // A separator character cannot be part of the text itself; a line break can.
-    if (!scan.pattern.isEmpty() && !scan.pattern.contains(QChar::ParagraphSeparator)) {
-        scan.pattern.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    if (!scan.pattern.isEmpty()) {
         if (scan.upper)
             toUpperInPlace(scan.pattern);
         const int L = int(scan.pattern.size());
@@ -165,7 +155,7 @@ bool SearchEngine::findNext(const QTextDocument *doc, const LineMap &map, TextSe
     return match >= 0;
 }
 
-int SearchEngine::replaceAll(QTextDocument *doc, TextSelection &sel)
+int SearchEngine::replaceAll(DocumentText &text, TextSelection &sel)
 {
     SearchState &st = m_state;
     st.findPos = sel.start;
@@ -175,31 +165,17 @@ int SearchEngine::replaceAll(QTextDocument *doc, TextSelection &sel)
 
     // One cursor does every replacement; the caller moves the editor's own
     // selection once at the end, so the view is not scrolled for every match.
-    QTextCursor edit(doc);
+    std::optional<DocumentText::EditGroup> group;
     int count = 0;
     const int findLength = int(st.findText.size());
-    const int replaceLength = int(st.replaceText.size());
-    LineMap map(doc);
-    while (findNext(doc, map, sel)) {
+    while (findNext(text, sel)) {
         if (count == 0)
-            edit.beginEditBlock();
-        const int from = map.toDocument(sel.start);
-        const int to = map.toDocument(sel.start + sel.length);
-        edit.setPosition(from);
-        edit.setPosition(to, QTextCursor::KeepAnchor);
-        const int before = doc->characterCount();
-        LongLines::insert(edit, st.replaceText);
-        // A block grown past the limit is split, before or after the
-        // replacement: new soft breaks mean the map is made again.
-        if (doc->characterCount() - before == replaceLength - (to - from))
-            map.replaced(from, to - from, replaceLength);
-        else
-            map = LineMap(doc);
+            group.emplace(text);
+        QTextCursor edit = text.cursor(sel.start, sel.start + sel.length);
+        text.replace(edit, st.replaceText);
         ++count;
-        noteReplacement(sel.start, replaceLength);
+        noteReplacement(sel.start, int(st.replaceText.size()));
         sel.length = findLength;
     }
-    if (count > 0)
-        edit.endEditBlock();
     return count;
 }

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-class LineMap;
-class QTextDocument;
+class DocumentText;
 
 // What the Search menu and the Find dialogs share: the last search and its options.
 struct SearchState {
@@ -25,7 +24,7 @@ struct SearchState {
     int insertedEnd = -1;
 };
 
-// Start and length of a selection in document positions (a line break is one).
+// Start and length of a selection in text positions (a line break is one).
 struct TextSelection {
     int start = 0;
     int length = 0;
@@ -40,7 +39,7 @@ public:
     // Finds the next occurrence of findText from sel and selects it in sel.
     // False when there is none; sel then stays. Either way findPos becomes the
     // selection start and fromStart is cleared.
-    bool findNext(const QTextDocument *doc, TextSelection &sel);
+    bool findNext(const DocumentText &text, TextSelection &sel);
 
     // Records a replacement just made at start, insertedLength characters put in:
     // the next search continues from it and steps over the inserted text.
@@ -50,11 +49,8 @@ public:
     // doc with replaceText, as one undo step, and returns how many were
     // replaced. sel ends as the last replaced match's start with the length of
     // findText (unchanged when nothing was found).
-    int replaceAll(QTextDocument *doc, TextSelection &sel);
+    int replaceAll(DocumentText &text, TextSelection &sel);
 
 private:
-    // map is doc's: positions in sel are text positions (see LongLines).
-    bool findNext(const QTextDocument *doc, const LineMap &map, TextSelection &sel);
-
     SearchState m_state;
 };

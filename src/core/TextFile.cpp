@@ -100,7 +100,7 @@ QString Decoder::decode(QByteArrayView part, bool last)
         if (m_latin1) {
             // A UTF-16 file that is not valid UTF-16: its line breaks are two
             // bytes, which a Latin-1 line ending would change. Every byte stays.
-            m_endingFound = hasUtf16Bom(part);
+            m_endingFound = m_rawEndings = hasUtf16Bom(part);
         } else if (part.startsWith(QByteArrayView(kBom, 3))) {
             m_format.encoding = TextFormat::Utf8Bom;
             part = part.sliced(3);
@@ -187,9 +187,13 @@ QString Decoder::decodeBody(QByteArrayView bytes)
             }
         }
     }
-    if (m_format.lineEnding == TextFormat::CRLF)
+    if (m_rawEndings)
+        return text;
+    // Mixed line endings take the first one: a CR LF is one line break in a
+    // LF file too, and a CR left over is a line break of its own.
+    if (m_format.lineEnding != TextFormat::CR)
         dropCrBeforeLf(text);
-    else if (m_format.lineEnding == TextFormat::CR)
+    if (text.contains(QLatin1Char('\r')))
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }

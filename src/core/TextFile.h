@@ -47,6 +47,8 @@ private:
     bool m_failed = false;
     bool m_started = false;
     bool m_endingFound = false;
+    // Bytes read as Latin-1 only to keep them: no line ending is converted.
+    bool m_rawEndings = false;
     TextFormat m_format;
     QByteArray m_held;
 };

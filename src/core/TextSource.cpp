@@ -2,8 +2,6 @@
 
 #include "core/DocumentText.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace {
 // Large enough that the cost per part vanishes, small enough to stay in memory
@@ -20,10 +18,9 @@ bool StringSource::next(QString &part)
     return !part.isEmpty();
 }
 
-DocumentSource::DocumentSource(const QTextDocument *doc)
-    : m_doc(doc)
-    , m_map(doc)
-    , m_length(doc->characterCount() - 1)
+DocumentSource::DocumentSource(const DocumentText &text)
+    : m_text(text)
+    , m_length(text.length())
 {
 }
 
@@ -32,12 +29,9 @@ bool DocumentSource::next(QString &part)
     if (m_pos >= m_length)
         return false;
     int end = qMin(m_length, m_pos + PartLength);
-    if (end < m_length && m_doc->characterAt(end - 1).isHighSurrogate())
+    if (end < m_length && m_text.at(end - 1).isHighSurrogate())
         ++end;
-    QTextCursor c(const_cast<QTextDocument *>(m_doc));
-    c.setPosition(m_pos);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    part = DocumentText::fromDocument(LongLines::withoutSoftBreaks(c.selectedText(), m_map.breaks(), m_pos));
+    part = m_text.text(m_pos, end);
     m_pos = end;
     return true;
 }

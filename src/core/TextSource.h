@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/LongLines.h"
-
 #include <QString>
 
-class QTextDocument;
+class DocumentText;
 
 // A text handed out in parts, so that writing a large document needs no copy
 // of all of it: the parts joined are the text, as the file holds it.
@@ -30,17 +28,16 @@ private:
     bool m_done = false;
 };
 
-// The text of a document (see DocumentText), read from it a part at a time.
-// The document must not change while the source is in use.
+// The text of a document, read from it a part at a time. The document must
+// not change while the source is in use.
 class DocumentSource : public TextSource {
 public:
-    explicit DocumentSource(const QTextDocument *doc);
+    explicit DocumentSource(const DocumentText &text);
     void rewind() override { m_pos = 0; }
     bool next(QString &part) override;
 
 private:
-    const QTextDocument *m_doc;
-    LineMap m_map;
+    const DocumentText &m_text;
     int m_length;
     int m_pos = 0;
 };

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "core/SearchEngine.h"
-
-class QPlainTextEdit;
+#include "core/EditableText.h"
 
 // The search engine applied to an editor's text and selection.
 namespace EditorSearch {
 
 // Finds the next match from the editor's selection and selects it; false
 // (selection kept) when there is none or there is no editor.
-bool findNext(SearchEngine &engine, QPlainTextEdit *editor);
+bool findNext(SearchEngine &engine, EditableText *editor);
 // Replace All from the editor's selection; the editor's selection is moved
 // once, at the end. Returns how many were replaced.
-int replaceAll(SearchEngine &engine, QPlainTextEdit *editor);
-
-TextSelection selectionOf(const QPlainTextEdit *editor);
-// Selects [start, start + length), cut to the text.
-void select(QPlainTextEdit *editor, const TextSelection &sel);
+int replaceAll(SearchEngine &engine, EditableText *editor);
 
 } // namespace EditorSearch

@@ -6,6 +6,6 @@
 class FindDialog : public SearchDialog {
     Q_OBJECT
 public:
-    FindDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent = nullptr);
+    FindDialog(SearchEngine *engine, std::function<EditableText *()> target, QWidget *parent = nullptr);
     ~FindDialog() override;
 };

@@ -1,13 +1,11 @@
 #include "FindReplaceDialog.h"
 
-#include "core/LongLines.h"
 #include "dialogs/EditorSearch.h"
 #include "platform/BusyCursor.h"
 #include "platform/Prompt.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -16,7 +14,7 @@ void completed() { Prompt::message(QStringLiteral("Find and Replace Completed"))
 
 } // namespace
 
-FindReplaceDialog::FindReplaceDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent)
+FindReplaceDialog::FindReplaceDialog(SearchEngine *engine, std::function<EditableText *()> target, QWidget *parent)
     : SearchDialog(engine, std::move(target), parent, "frmFindReplace", QStringLiteral("Find & Replace Text"), 74)
 {
     m_replaceLabel = named(new QLabel(QStringLiteral("Replace &With:"), this), "Label2");
@@ -64,19 +62,19 @@ void FindReplaceDialog::findNextClicked()
 void FindReplaceDialog::replaceOne()
 {
     SearchState &st = m_engine->state();
-    QPlainTextEdit *editor = m_target();
+    EditableText *editor = m_target();
     st.findText = m_findEdit->text();
     st.replaceText = m_replaceEdit->text();
     if (editor)
-        st.findPos = EditorSearch::selectionOf(editor).start;
+        st.findPos = editor->selection().start;
 
     // An empty Find What replaces nothing and leaves the editor alone.
     if (st.findText.isEmpty() || !editor) {
         m_lastFound = false;
     } else if (!m_lastFound) {
         if (st.direction == SearchState::Direction::Up) {
-            const TextSelection sel = EditorSearch::selectionOf(editor);
-            EditorSearch::select(editor, TextSelection{sel.start + sel.length, 0});
+            const TextSelection sel = editor->selection();
+            editor->select(TextSelection{sel.start + sel.length, 0});
         }
         m_lastFound = EditorSearch::findNext(*m_engine, editor);
     }
@@ -84,12 +82,10 @@ void FindReplaceDialog::replaceOne()
     if (m_lastFound) {
         m_anyMatchFound = true;
         const int start = st.findPos;
-        QTextCursor c = editor->textCursor();
-        LongLines::insert(c, st.replaceText);
-        editor->setTextCursor(c);
+        editor->replaceSelection(st.replaceText);
         // The next search starts beyond what was just put in.
         m_engine->noteReplacement(start, int(st.replaceText.size()));
-        EditorSearch::select(editor, TextSelection{st.findPos, int(st.findText.size())});
+        editor->select(TextSelection{st.findPos, int(st.findText.size())});
         m_lastFound = EditorSearch::findNext(*m_engine, editor);
         if (!m_lastFound)
             completed();
@@ -105,13 +101,13 @@ void FindReplaceDialog::replaceAll()
         SearchState &st = m_engine->state();
         st.findText = m_findEdit->text();
         st.replaceText = m_replaceEdit->text();
-        QPlainTextEdit *editor = m_target();
+        EditableText *editor = m_target();
         // An empty Find What replaces nothing and leaves the editor alone.
         if (!st.findText.isEmpty() && editor) {
             if (EditorSearch::replaceAll(*m_engine, editor) > 0)
                 m_anyMatchFound = true;
         } else if (editor) {
-            st.findPos = EditorSearch::selectionOf(editor).start;
+            st.findPos = editor->selection().start;
         }
         m_lastFound = false;
     }

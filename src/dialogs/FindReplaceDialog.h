@@ -7,7 +7,7 @@
 class FindReplaceDialog : public SearchDialog {
     Q_OBJECT
 public:
-    FindReplaceDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent = nullptr);
+    FindReplaceDialog(SearchEngine *engine, std::function<EditableText *()> target, QWidget *parent = nullptr);
     ~FindReplaceDialog() override;
 
     // Replace With as the dialog opens.

@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-SearchDialog::SearchDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent,
+SearchDialog::SearchDialog(SearchEngine *engine, std::function<EditableText *()> target, QWidget *parent,
                            const char *name, const QString &title, int helpContext)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)

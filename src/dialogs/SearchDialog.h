@@ -7,7 +7,7 @@
 #include <functional>
 
 class QCheckBox;
-class QPlainTextEdit;
+class EditableText;
 class SearchEngine;
 class QGroupBox;
 class QLabel;
@@ -29,7 +29,7 @@ public:
 
 protected:
     // target gives the editor to search: the active document's, when asked.
-    SearchDialog(SearchEngine *engine, std::function<QPlainTextEdit *()> target, QWidget *parent, const char *name,
+    SearchDialog(SearchEngine *engine, std::function<EditableText *()> target, QWidget *parent, const char *name,
                  const QString &title, int helpContext);
 
     // Lays the dialog out once the derived one has made its own controls:
@@ -44,7 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
     SearchEngine *const m_engine;
-    const std::function<QPlainTextEdit *()> m_target;
+    const std::function<EditableText *()> m_target;
 
     QLabel *m_findLabel = nullptr;
     QLineEdit *m_findEdit = nullptr;

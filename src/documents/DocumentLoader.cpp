@@ -1,7 +1,6 @@
 #include "DocumentLoader.h"
 
 #include "core/DocumentText.h"
-#include "core/LongLines.h"
 #include "documents/TextEditor.h"
 #include "platform/AppInfo.h"
 
@@ -124,14 +123,16 @@ Loaded build(const QString &text, const QFont &font, QWidget *dialogParent)
 void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
 {
     if (text.size() < LargeText) {
-        editor->setSelText(text);
+        editor->pasteText(text);
         return;
     }
     // The editor's document belongs to this thread: the text goes in part by
     // part, and the window paints between the parts. The parts are one step
     // to undo. Until the dialog shows, user input waits, as for a busy window.
     QPointer<TextEditor> target = editor;
-    QTextCursor cursor = editor->textCursor();
+    DocumentText &content = editor->content();
+    const DocumentText::Range selected{editor->selStart(), editor->selStart() + editor->selLength()};
+    DocumentText::Inserter inserter(content, content.cursor(selected.start, selected.end), DocumentText::Origin::Foreign);
     std::unique_ptr<QProgressDialog> dialog;
     QElapsedTimer since;
     since.start();
@@ -139,16 +140,11 @@ void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
     sinceTurn.start();
     qsizetype done = 0;
     while (done < text.size()) {
-        if (done > 0)
-            cursor.joinPreviousEditBlock();
-        else
-            cursor.beginEditBlock();
-        // A surrogate pair is not split between parts.
-        qsizetype part = qMin<qsizetype>(InsertPart, text.size() - done);
-        if (done + part < text.size() && text.at(done + part).isLowSurrogate())
-            ++part;
-        LongLines::insert(cursor, DocumentText::toDocument(text.mid(done, part)));
-        cursor.endEditBlock();
+        const qsizetype part = qMin<qsizetype>(InsertPart, text.size() - done);
+        {
+            DocumentText::EditGroup group(content, done > 0);
+            inserter.add(QStringView(text).sliced(done, part), done + part == text.size());
+        }
         done += part;
         if (!dialog && since.elapsed() >= DialogDelayMs) {
             dialog = std::make_unique<QProgressDialog>(pastingLabel(text), QString(), 0, 1000, dialogParent);
@@ -168,7 +164,8 @@ void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
         if (!target)
             return;
     }
-    editor->setTextCursor(cursor);
+    const int end = content.range(inserter.cursor()).end;
+    editor->setSelection(end, 0);
 }
 
 } // namespace DocumentLoader

@@ -1,5 +1,7 @@
 #include "DocumentWindow.h"
 
+#include "core/DocumentJournal.h"
+
 #include "core/FilePaths.h"
 #include "core/FileSaver.h"
 #include "core/TextSource.h"
@@ -35,6 +37,12 @@ DocumentWindow::DocumentWindow(int slot, DocumentContext *context, QWidget *pare
     m_editor = new TextEditor(this);
     m_editor->setObjectName(QStringLiteral("RichTextBox1"));
     setWidget(m_editor);
+    if (m_context->journals) {
+        m_journal = new DocumentJournal(m_context->journals, this);
+        m_journal->follow(&m_editor->content());
+        connect(m_editor, &TextEditor::documentReplaced, m_journal, [this] { m_journal->follow(&m_editor->content()); });
+        updateJournal();
+    }
     // The document menus own these keys; the window's system menu must not.
     if (QMenu *sys = systemMenu())
         for (QAction *a : sys->actions())
@@ -166,11 +174,34 @@ void DocumentWindow::showAsConfigured()
     m_editor->setFocus();
 }
 
+void DocumentWindow::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+    updateJournal();
+}
+
+void DocumentWindow::setFormat(const TextFormat &format)
+{
+    m_format = format;
+    updateJournal();
+}
+
+void DocumentWindow::updateJournal()
+{
+    if (!m_journal)
+        return;
+    m_journal->setCaption(caption());
+    // An untitled text has no file to be written back to.
+    m_journal->setFormat(FilePaths::isUntitled(caption()) ? std::nullopt : std::optional<TextFormat>(m_format));
+    m_journal->setModified(m_modified && m_open);
+}
+
 void DocumentWindow::setModified(bool modified)
 {
     if (m_modified == modified)
         return;
     m_modified = modified;
+    updateJournal();
     emit modificationChanged(modified);
 }
 
@@ -181,6 +212,8 @@ void DocumentWindow::onTextChanged()
     // Every change counts, also one that is undone again.
     ++m_changes;
     m_modified = true;
+    if (m_journal)
+        m_journal->setModified(true);
     emit modificationChanged(true);
 }
 
@@ -201,7 +234,7 @@ bool DocumentWindow::saveTo(const QString &path)
         BusyCursor busy;
         const Settings &s = settings().values();
         // Read from the document as it is written: no copy of the whole text.
-        DocumentSource text(m_editor->document());
+        DocumentSource text(m_editor->content());
         result = FileSaver::save(path, text, m_format, BackupPolicy{s.backupMode, s.defaultBackupDir});
     }
     if (!result.ok) {
@@ -274,6 +307,8 @@ void DocumentWindow::closeEvent(QCloseEvent *e)
     }
     m_open = false;
     m_modified = false;
+    // Closed without saving (or saved): the journal has served.
+    updateJournal();
     emit closed();
     QMdiSubWindow::closeEvent(e);
 }
@@ -348,7 +383,7 @@ void DocumentWindow::copy()
         ClipboardReader::setText(m_editor->selText());
 }
 
-void DocumentWindow::pasteClipboard() { m_editor->setSelText(m_context->clipboard->text()); }
+void DocumentWindow::pasteClipboard() { m_editor->pasteText(m_context->clipboard->text()); }
 
 void DocumentWindow::paste()
 {

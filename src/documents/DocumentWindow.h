@@ -9,12 +9,15 @@
 #include <optional>
 
 class ClipboardReader;
+class DocumentJournal;
 class DocumentPrinter;
 class FileDialogs;
+class JournalWriter;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
 class SearchEngine;
+class EditableText;
 class TextEditor;
 
 // Application commands that every document's File menu shows among its own.
@@ -35,6 +38,8 @@ struct DocumentContext {
     DocumentPrinter *printer = nullptr;
     SearchEngine *search = nullptr;
     ClipboardReader *clipboard = nullptr;
+    // Writes the journals of unsaved text; none, none are kept.
+    JournalWriter *journals = nullptr;
     // Ctrl+V was pressed in some editor: the next Paste command only clears this.
     bool keyPastePending = false;
 
@@ -43,7 +48,7 @@ struct DocumentContext {
     QList<QMenu *> trailingMenus;
     // The editor of the active document: a grab may switch documents while a
     // Find dialog is open, and the dialog follows.
-    std::function<QPlainTextEdit *()> activeEditor;
+    std::function<EditableText *()> activeEditor;
 };
 
 // A document window: one editor, the file it came from (its caption) and
@@ -58,13 +63,15 @@ public:
     int slot() const { return m_slot; }
     // A full path, or "Untitled:" and the slot number.
     QString caption() const { return windowTitle(); }
-    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    void setCaption(const QString &caption);
     TextEditor *editor() const { return m_editor; }
+    // Keeps the text while it is modified; null when the context has no writer.
+    DocumentJournal *journal() const { return m_journal; }
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
     // How the document's file is stored; saving writes it back the same way.
     TextFormat format() const { return m_format; }
-    void setFormat(const TextFormat &format) { m_format = format; }
+    void setFormat(const TextFormat &format);
     // Between being made and closing: the window holds an open document.
     bool isOpen() const { return m_open; }
     // The Save item follows the modified state.
@@ -137,10 +144,12 @@ private:
     void selectAll();
     void insertDateTime();
     void insertFile();
+    void updateJournal();
 
     const int m_slot;
     DocumentContext *m_context;
     TextEditor *m_editor = nullptr;
+    DocumentJournal *m_journal = nullptr;
     TextFormat m_format;
     bool m_modified = false;
     bool m_open = true;

@@ -2,8 +2,9 @@
 
 #include "core/DocumentReader.h"
 #include "core/DocumentText.h"
-#include "core/LongLines.h"
 
+#include <QDragLeaveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -20,24 +21,16 @@ TextEditor::TextEditor(QWidget *parent)
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(DocumentReader::WrapMode);
-    watchDocument();
+    follow(document());
 }
 
-void TextEditor::watchDocument()
+TextEditor::~TextEditor() = default;
+
+void TextEditor::follow(QTextDocument *doc)
 {
     m_cachedSize = -1;
-    m_lineMap.reset();
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        m_cachedSize = -1;
-        m_lineMap.reset();
-    });
-}
-
-const LineMap &TextEditor::lineMap() const
-{
-    if (!m_lineMap)
-        m_lineMap.emplace(document());
-    return *m_lineMap;
+    m_content = std::make_unique<DocumentText>(doc);
+    connect(m_content.get(), &DocumentText::changed, this, [this] { m_cachedSize = -1; });
 }
 
 void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
@@ -49,6 +42,7 @@ void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
     doc->setDocumentLayout(layout);
     if (doc->defaultFont() != font())
         doc->setDefaultFont(font());
+    m_content.reset();
     // The first document belongs to the editor's internals, which delete it on
     // the switch; a document adopted earlier is ours to delete.
     std::unique_ptr<QTextDocument> previous(document()->parent() == this ? document() : nullptr);
@@ -57,60 +51,66 @@ void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
     // narrow the view after the switch and cost a second pass over every line.
     const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setDocument(doc.release());
+    setDocument(doc.get());
+    follow(doc.release());
     setVerticalScrollBarPolicy(policy);
-    watchDocument();
     emit documentReplaced();
 }
 
-int TextEditor::selStart() const { return lineMap().toText(textCursor().selectionStart()); }
-
-int TextEditor::selLength() const
+TextSelection TextEditor::selection() const
 {
-    const QTextCursor c = textCursor();
-    return lineMap().textLength(c.selectionStart(), c.selectionEnd());
+    const DocumentText::Range r = m_content->range(textCursor());
+    return TextSelection{r.start, r.length()};
 }
+
+void TextEditor::select(const TextSelection &sel) { setSelection(sel.start, sel.length); }
+
+void TextEditor::replaceSelection(const QString &text) { setSelText(text); }
+
+int TextEditor::selStart() const { return m_content->range(textCursor()).start; }
+
+int TextEditor::selLength() const { return m_content->range(textCursor()).length(); }
 
 QString TextEditor::selText() const
 {
-    const QTextCursor c = textCursor();
-    return DocumentText::fromDocument(
-        LongLines::withoutSoftBreaks(c.selectedText(), lineMap().breaks(), c.selectionStart()));
+    const DocumentText::Range r = m_content->range(textCursor());
+    return m_content->text(r.start, r.end);
 }
 
 void TextEditor::setSelection(int start, int length)
 {
-    const int len = this->length();
-    start = qBound(0, start, len);
-    const int end = qBound(start, start + qMax(0, length), len);
-    const LineMap &map = lineMap();
-    QTextCursor c(document());
-    c.setPosition(map.toDocument(start));
-    c.setPosition(map.toDocument(end), QTextCursor::KeepAnchor);
+    start = qBound(0, start, this->length());
+    setTextCursor(m_content->cursor(start, start + qMax(0, length)));
+}
+
+void TextEditor::replaceWith(const QString &text, int origin)
+{
+    QTextCursor c = textCursor();
+    m_content->replace(c, text, DocumentText::Origin(origin));
     setTextCursor(c);
 }
 
-void TextEditor::setSelText(const QString &text)
-{
-    QTextCursor c = textCursor();
-    LongLines::insert(c, DocumentText::toDocument(text));
-    setTextCursor(c);
-}
+void TextEditor::setSelText(const QString &text) { replaceWith(text, int(DocumentText::Origin::File)); }
+
+void TextEditor::pasteText(const QString &text) { replaceWith(text, int(DocumentText::Origin::Foreign)); }
 
 void TextEditor::setText(const QString &text)
 {
-    // Clears the undo history and the modified flag, as a new text should.
-    setPlainText(QString());
-    if (text.isEmpty())
-        return;
-    document()->setUndoRedoEnabled(false);
-    QTextCursor c(document());
-    LongLines::insert(c, DocumentText::toDocument(text));
-    document()->setUndoRedoEnabled(true);
-    document()->setModified(false);
+    m_content->setText(text);
     moveCursor(QTextCursor::Start);
 }
 
+void TextEditor::undo()
+{
+    m_content->undo();
+    ensureCursorVisible();
+}
+
+void TextEditor::redo()
+{
+    m_content->redo();
+    ensureCursorVisible();
+}
 
 QMimeData *TextEditor::createMimeDataFromSelection() const
 {
@@ -122,38 +122,59 @@ QMimeData *TextEditor::createMimeDataFromSelection() const
 void TextEditor::insertFromMimeData(const QMimeData *source)
 {
     if (source && source->hasText())
-        setSelText(source->text());
+        pasteText(source->text());
 }
 
-int TextEditor::length() const
+void TextEditor::dropEvent(QDropEvent *e)
 {
-    // The document ends with one block separator that is not part of the text.
-    return document()->characterCount() - 1 - lineMap().softBreaks();
+    if (isReadOnly() || !e->mimeData() || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    // The drop caret goes away as it would on leaving.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    const QString text = e->mimeData()->text();
+    int at = m_content->toText(cursorForPosition(e->position().toPoint()).position());
+    const DocumentText::Range moved = m_content->range(textCursor());
+    const bool move = e->dropAction() == Qt::MoveAction && (e->source() == this || e->source() == viewport());
+    if (move && at >= moved.start && at <= moved.end) {
+        // Dropped onto itself: nothing moves.
+        e->acceptProposedAction();
+        return;
+    }
+    {
+        // A move is one step to undo: out of its place and into the new one.
+        DocumentText::EditGroup group(*m_content);
+        if (move) {
+            QTextCursor out = m_content->cursor(moved.start, moved.end);
+            m_content->replace(out, QString());
+            if (at > moved.end)
+                at -= moved.length();
+        }
+        QTextCursor in = m_content->cursor(at, at);
+        m_content->replace(in, text, DocumentText::Origin::Foreign);
+        const int end = m_content->range(in).end;
+        setTextCursor(m_content->cursor(at, end));
+    }
+    e->acceptProposedAction();
+    setFocus();
 }
+
+int TextEditor::length() const { return m_content->length(); }
 
 qint64 TextEditor::sizeCrLf() const
 {
     // Reading the length walks the document's tree, touching memory all over
     // a large document; the count is kept until the text changes.
     if (m_cachedSize < 0)
-        m_cachedSize = qint64(length()) + (document()->blockCount() - 1 - lineMap().softBreaks());
+        m_cachedSize = qint64(length()) + m_content->lineBreaks();
     return m_cachedSize;
 }
 
-QChar TextEditor::characterAt(int pos) const
-{
-    if (pos < 0 || pos >= length())
-        return QChar();
-    const LineMap &map = lineMap();
-    const int at = map.toDocument(pos);
-    return DocumentText::fromDocument(document()->characterAt(at), pos > 0 ? document()->characterAt(map.toDocument(pos - 1)) : QChar());
-}
+QChar TextEditor::characterAt(int pos) const { return m_content->at(pos); }
 
-QString TextEditor::text() const
-{
-    // toPlainText() would turn no-break spaces into blanks; keep every character.
-    return DocumentText::fromDocument(LongLines::withoutSoftBreaks(document()->toRawText(), lineMap().breaks()));
-}
+QString TextEditor::text() const { return m_content->text(); }
 
 void TextEditor::keyPressEvent(QKeyEvent *e)
 {
@@ -166,13 +187,20 @@ void TextEditor::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    if (!isReadOnly() && LongLines::mayHaveSoftBreaks(document())) {
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+        // Undo and redo bring back the marks of soft breaks: the door must know.
+        if (!isReadOnly())
+            e->matches(QKeySequence::Undo) ? undo() : redo();
+        e->accept();
+        return;
+    }
+    if (!isReadOnly()) {
         const bool plainKey = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plainKey
-            && LongLines::continues(textCursor().block())) {
-            // The new block would take the format that marks a continued line.
+            && m_content->continuesLine(textCursor().block())) {
+            // Typed into a continued line, the break is made as any other text is.
             QTextCursor c = textCursor();
-            LongLines::insert(c, QStringLiteral("\n"));
+            m_content->replace(c, QStringLiteral("\n"));
             setTextCursor(c);
             ensureCursorVisible();
             e->accept();
@@ -193,10 +221,10 @@ void TextEditor::skipSoftBreaks(bool backward)
         return;
     bool moved = false;
     if (backward) {
-        while (c.atBlockStart() && LongLines::continues(c.block()) && c.movePosition(QTextCursor::PreviousCharacter))
+        while (c.atBlockStart() && m_content->continuesLine(c.block()) && c.movePosition(QTextCursor::PreviousCharacter))
             moved = true;
     } else {
-        while (c.atBlockEnd() && LongLines::continues(c.block().next()) && c.movePosition(QTextCursor::NextCharacter))
+        while (c.atBlockEnd() && m_content->continuesLine(c.block().next()) && c.movePosition(QTextCursor::NextCharacter))
             moved = true;
     }
     if (moved)

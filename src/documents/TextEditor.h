@@ -1,27 +1,39 @@
 #pragma once
 
-#include "core/LongLines.h"
+#include "core/EditableText.h"
 
 #include <QPlainTextEdit>
 #include <memory>
-#include <optional>
 
-// The document editor: plain text, unlimited undo. Positions count a line
-// break as one character; sizeCrLf() counts it as two, as the status bar shows.
-// Positions are text positions: the soft breaks of very long lines (see
-// LongLines) are not counted.
-class TextEditor : public QPlainTextEdit {
+class DocumentText;
+
+// The document editor: plain text, unlimited undo. Positions are text
+// positions (see DocumentText): a line break counts once, the soft breaks of
+// very long lines not at all; sizeCrLf() counts a line break as two, as the
+// status bar shows. The text goes in and out through content() alone: the
+// text API of QPlainTextEdit is not for the rest of the program.
+class TextEditor : public QPlainTextEdit, public EditableText {
     Q_OBJECT
 public:
     explicit TextEditor(QWidget *parent = nullptr);
+    ~TextEditor() override;
+
+    DocumentText &content() override { return *m_content; }
+    const DocumentText &content() const { return *m_content; }
+    TextSelection selection() const override;
+    void select(const TextSelection &sel) override;
+    void replaceSelection(const QString &text) override;
 
     int selStart() const;
     int selLength() const;
     QString selText() const;
     // Selects [start, start + length), cut to the text.
     void setSelection(int start, int length);
-    // Replaces the selection (or inserts at the caret); the caret ends after it.
+    // Replaces the selection (or inserts at the caret) with file text; the
+    // caret ends after it.
     void setSelText(const QString &text);
+    // The same for copied text: CR LF and CR break lines too.
+    void pasteText(const QString &text);
 
     // Number of characters with every line break counted as CR LF. Counted
     // again only after the text changed: an idle status refresh costs nothing.
@@ -30,14 +42,17 @@ public:
     int length() const;
     // The character at position pos of the text, a line break read as '\n'.
     QChar characterAt(int pos) const;
-    // The whole text with '\n' line breaks, every other character kept as it is.
+    // The whole text as file text.
     QString text() const;
-    // Replaces the whole text (as a file's text: any character it may hold).
+    // Replaces the whole text (file text), with no undo step, unmodified.
     void setText(const QString &text);
 
     // Shows doc (prepared, filled, and owned by this thread) in place of the
     // current document; the editor owns it from now on.
     void adoptDocument(std::unique_ptr<QTextDocument> doc);
+
+    void undo();
+    void redo();
 
 signals:
     // adoptDocument() put another document in place of the one shown.
@@ -57,20 +72,32 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
-    // Keyboard copy, paste and drops go through the same translation as the
+    void dropEvent(QDropEvent *e) override;
+    // Keyboard copy, paste and drops go through the same door as the
     // program's own commands.
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    void watchDocument();
-    const LineMap &lineMap() const;
+    // The text of the document goes through content(); these stay inside.
+    using QPlainTextEdit::appendHtml;
+    using QPlainTextEdit::appendPlainText;
+    using QPlainTextEdit::document;
+    using QPlainTextEdit::find;
+    using QPlainTextEdit::insertPlainText;
+    using QPlainTextEdit::setDocument;
+    using QPlainTextEdit::setPlainText;
+    using QPlainTextEdit::setTextCursor;
+    using QPlainTextEdit::textCursor;
+    using QPlainTextEdit::toPlainText;
+
+    void follow(QTextDocument *doc);
     // Moves the caret over soft breaks in the direction a Backspace
     // (backward) or Delete deletes, so that the key takes a character.
     void skipSoftBreaks(bool backward);
+    void replaceWith(const QString &text, int origin);
 
+    std::unique_ptr<DocumentText> m_content;
     // -1: the text changed since it was last counted.
     mutable qint64 m_cachedSize = -1;
-    // Made when first needed after a change.
-    mutable std::optional<LineMap> m_lineMap;
 };

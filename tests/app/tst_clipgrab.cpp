@@ -112,7 +112,7 @@ private slots:
         AppFixture f;
         setMode(2);
         TextEditor *e = f.doc(1)->editor();
-        e->setPlainText(QStringLiteral("one two three"));
+        e->setText(QStringLiteral("one two three"));
         e->setSelection(4, 3);
         f.setClipboard(QStringLiteral("2"));
         f.tick();
@@ -216,7 +216,7 @@ private slots:
         AppFixture f;
         f.documents()->newDocument();
         f.documents()->newDocument();
-        f.doc(2)->editor()->setPlainText(QStringLiteral("changed"));
+        f.doc(2)->editor()->setText(QStringLiteral("changed"));
         f.main->actions().closeAll->trigger();
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:2 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
@@ -238,9 +238,9 @@ private slots:
         settings().update([](Settings &s) { s.autoClose = true; });
         f.documents()->newDocument();
         f.documents()->newDocument();
-        f.doc(1)->editor()->setPlainText(QStringLiteral("untitled text"));
+        f.doc(1)->editor()->setText(QStringLiteral("untitled text"));
         f.doc(2)->setCaption(path);
-        f.doc(2)->editor()->setPlainText(QStringLiteral("named text"));
+        f.doc(2)->editor()->setText(QStringLiteral("named text"));
         f.main->actions().saveAll->trigger();
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), chosen);
         f.tick();
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(f.documents()->openCount(), 1);
         QVERIFY(f.documents()->isInUse(3));
         // Done once: a later change is not saved by the next cycle.
-        f.doc(3)->editor()->setPlainText(QStringLiteral("later"));
+        f.doc(3)->editor()->setText(QStringLiteral("later"));
         f.tick();
         VERIFY_PROMPTS(f);
         QVERIFY(f.doc(3)->isModified());

@@ -112,7 +112,7 @@ private slots:
         DocumentWindow *d = f.active();
         QCOMPARE(d, f.doc(1));
         TextEditor *e = d->editor();
-        e->setPlainText(QStringLiteral("hello world"));
+        e->setText(QStringLiteral("hello world"));
         e->setSelection(5, 0);
         d->cut(); // nothing selected: nothing changes
         QCOMPARE(e->text(), QStringLiteral("hello world"));

@@ -26,8 +26,8 @@ private slots:
         AppFixture f;
         f.documents()->newDocument();
         f.documents()->newDocument();
-        f.doc(2)->editor()->setPlainText(QStringLiteral("second"));
-        f.doc(3)->editor()->setPlainText(QStringLiteral("third"));
+        f.doc(2)->editor()->setText(QStringLiteral("second"));
+        f.doc(3)->editor()->setText(QStringLiteral("third"));
         const QString ask = QStringLiteral("Save the changes to %1 ?");
         f.script.expectMessage(ask.arg("Untitled:2"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel,
                                Prompt::Answer::No);
@@ -54,11 +54,11 @@ private slots:
     {
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->editor()->setPlainText(QStringLiteral("first"));
+        d->editor()->setText(QStringLiteral("first"));
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
         QVERIFY(d->maybeSave());
-        d->editor()->setPlainText(QStringLiteral("grabbed meanwhile"));
+        d->editor()->setText(QStringLiteral("grabbed meanwhile"));
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
         d->closeAnswered();

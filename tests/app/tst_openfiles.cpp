@@ -45,7 +45,7 @@ private slots:
         QVERIFY(f.main->start({a, b}));
         f.main->cycleTimer().stop();
         QCOMPARE(captions(f), (QStringList{FilePaths::untitledCaption(1), a, b}));
-        QCOMPARE(f.doc(2)->editor()->toPlainText(), QStringLiteral("alpha\n"));
+        QCOMPARE(f.doc(2)->editor()->text(), QStringLiteral("alpha\n"));
         QCOMPARE(f.active(), f.doc(3));
         QCOMPARE(f.main->recentFiles()->list().mid(0, 2), (QStringList{b, a}));
         VERIFY_PROMPTS(f);

@@ -4,7 +4,8 @@
 #include "app/MainWindow.h"
 #include "core/Journal.h"
 #include "core/JournalWriter.h"
-#include "core/LongLines.h"
+#include "core/DocumentJournal.h"
+#include "core/DocumentText.h"
 #include "core/RecoveryCopies.h"
 #include "core/SearchEngine.h"
 #include "core/StateFolder.h"
@@ -52,7 +53,7 @@ void expectOffer(AppFixture &f, const QStringList &labels, Prompt::Answer answer
 
 JournalEntry journalOf(AppFixture &f, DocumentWindow *doc)
 {
-    f.documents()->journalWriter().flush();
+    f.documents()->flushJournals();
     JournalEntry e;
     const QString file = f.documents()->journalOf(doc);
     if (!file.isEmpty())
@@ -84,11 +85,10 @@ private slots:
         QFETCH(bool, save);
         QTemporaryDir dir;
         AppFixture f;
-        f.documents()->setJournalDelays(50, 500);
         DocumentWindow *doc = f.doc(1);
         doc->editor()->setSelText(QStringLiteral("grabbed\nnot saved"));
         QTRY_COMPARE(Journal::list().size(), 1);
-        f.documents()->journalWriter().flush();
+        f.documents()->flushJournals();
         JournalEntry e;
         QVERIFY(Journal::read(Journal::list().constFirst(), &e));
         QCOMPARE(e.caption, QStringLiteral("Untitled:1"));
@@ -102,32 +102,31 @@ private slots:
                                    Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
             doc->closeDocument();
         }
-        f.documents()->journalWriter().flush();
+        f.documents()->flushJournals();
         QVERIFY(Journal::list().isEmpty());
         VERIFY_PROMPTS(f);
     }
 
-    // While changes keep coming the journal is rewritten once per interval,
-    // not at each keystroke, and holds the latest text.
-    void journalIsWrittenOncePerInterval()
+    // Typing reaches the journal a fraction of a second after each key: a
+    // kill loses at most what was typed in that moment.
+    void journalKeepsUpWithTyping()
     {
         AppFixture f;
-        f.documents()->setJournalDelays(300, 600);
         DocumentWindow *doc = f.doc(1);
+        int keys = 0;
         QElapsedTimer typing;
         typing.start();
-        int keys = 0;
-        while (typing.elapsed() < 1500) {
-            doc->editor()->setSelText(QStringLiteral("k"));
+        while (typing.elapsed() < 1000) {
+            QTest::keyClick(doc->editor(), Qt::Key_K);
             ++keys;
-            QTest::qWait(40);
+            QTest::qWait(20);
         }
-        const qint64 elapsed = typing.elapsed();
-        f.documents()->journalWriter().flush();
-        const int writes = f.documents()->journalWriter().writes();
-        QVERIFY2(writes >= 1, "no journal while the changes kept coming");
-        QVERIFY2(writes <= elapsed / 600 + 1, qPrintable(QStringLiteral("%1 writes for %2 keys").arg(writes).arg(keys)));
-        QTRY_COMPARE(journalOf(f, doc).text, QString(keys, QLatin1Char('k')));
+        // No flush of the document's own: what it handed over by now is all.
+        QTest::qWait(2 * DocumentJournal::FlushMs);
+        f.documents()->flushJournals();
+        JournalEntry e;
+        QVERIFY(Journal::read(f.documents()->journalOf(doc), &e));
+        QCOMPARE(e.text, QString(keys, QLatin1Char('k')));
     }
 
     // After its first write a journal follows the document's changes instead
@@ -135,20 +134,19 @@ private slots:
     void journalFollowsEveryKindOfChange()
     {
         AppFixture f;
-        f.documents()->setJournalDelays(30, 200);
         DocumentWindow *doc = f.doc(1);
         TextEditor *e = doc->editor();
-        const QString longLine = QString(3 * LongLines::MaxBlock + 10, QLatin1Char('w'));
+        const QString longLine = QString(3 * DocumentText::MaxBlock + 10, QLatin1Char('w'));
         e->setSelText("first\n" + longLine + "\nlast");
         QTRY_COMPARE(journalOf(f, doc).text, e->text());
-        const int starts = f.documents()->journalWriter().starts();
+        const QString journal = f.documents()->journalOf(doc);
 
         SearchEngine engine;
         const std::vector<std::pair<const char *, std::function<void()>>> steps = {
             {"typing", [e] { e->setSelection(3, 0); e->setSelText(QStringLiteral("xyz")); }},
-            {"deleting across a soft break", [e] { e->setSelection(6 + LongLines::MaxBlock - 2, 5); e->setSelText(QString()); }},
+            {"deleting across a soft break", [e] { e->setSelection(6 + DocumentText::MaxBlock - 2, 5); e->setSelText(QString()); }},
             {"enter in a continued block", [e] {
-                 e->setSelection(6 + LongLines::MaxBlock + 20, 0);
+                 e->setSelection(6 + DocumentText::MaxBlock + 20, 0);
                  QTest::keyClick(e, Qt::Key_Return);
              }},
             {"backspace", [e] { QTest::keyClick(e, Qt::Key_Backspace); }},
@@ -160,7 +158,7 @@ private slots:
                  engine.state().fromStart = true;
                  EditorSearch::replaceAll(engine, e);
              }},
-            {"a long paste", [e] { e->setSelection(2, 0); e->setSelText(QString(5 * LongLines::MaxBlock, QLatin1Char('p'))); }},
+            {"a long paste", [e] { e->setSelection(2, 0); e->setSelText(QString(5 * DocumentText::MaxBlock, QLatin1Char('p'))); }},
             {"the whole text replaced", [e] { e->setText(QStringLiteral("new\ntext")); }},
             {"typing after that", [e] { e->setSelection(3, 0); e->setSelText(QStringLiteral("er")); }},
             {"select all, delete", [e] { e->selectAll(); e->setSelText(QString()); }},
@@ -170,8 +168,8 @@ private slots:
             QVERIFY2(doc->isModified(), name);
             QTRY_COMPARE_WITH_TIMEOUT(journalOf(f, doc).text, e->text(), 2000);
         }
-        // The whole text was taken again only where it was replaced as a whole.
-        QCOMPARE(f.documents()->journalWriter().starts(), starts + 1);
+        // Every change went into the same journal: no text was copied whole again.
+        QCOMPARE(f.documents()->journalOf(doc), journal);
     }
 
     // A killed run left journals: they are offered and come back as modified
@@ -201,14 +199,14 @@ private slots:
         QCOMPARE(typed->editor()->text(), QStringLiteral("typed \u2029 kept\n"));
         QVERIFY(typed->isModified());
 
-        // Their journals stay until the text is safe.
-        QCOMPARE(f.documents()->journalOf(notes), fromFile);
-        QVERIFY(QFile::exists(fromFile));
+        // Their journals give way to the documents' own once those are whole.
+        QCOMPARE(journalOf(f, notes).text, notes->editor()->text());
+        QCOMPARE(journalOf(f, notes).caption, QStringLiteral("/nowhere/notes.txt"));
+        QVERIFY(!QFile::exists(fromFile) && !QFile::exists(untitled));
         QTemporaryDir dir;
         QVERIFY(notes->saveTo(dir.filePath("notes.txt")));
-        f.documents()->journalWriter().flush();
-        QVERIFY(!QFile::exists(fromFile));
-        QCOMPARE(Journal::list(), QStringList{untitled});
+        f.documents()->flushJournals();
+        QCOMPARE(Journal::list(), QStringList{f.documents()->journalOf(typed)});
     }
 
     void noDiscardsTheJournals()
@@ -239,15 +237,25 @@ private slots:
             VERIFY_PROMPTS(f);
             QCOMPARE(f.documents()->openCount(), 2);
             QCOMPARE(f.doc(2)->editor()->text(), QStringLiteral("text 1"));
-            QCOMPARE(Journal::list(), before);
+            f.documents()->flushJournals();
+            QVERIFY(Journal::list().contains(before.at(2)));
+            QCOMPARE(Journal::list().size(), 3);
             // Closed without saving: its own journal goes, the others stay.
             f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
                                    Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
             f.doc(2)->closeDocument();
-            f.documents()->journalWriter().flush();
+            f.documents()->flushJournals();
             VERIFY_PROMPTS(f);
         }
-        QCOMPARE(Journal::list(), before.mid(1));
+        // The one left waiting, and the journal of the one still open.
+        QStringList texts;
+        for (const QString &file : Journal::list()) {
+            JournalEntry e;
+            QVERIFY(Journal::read(file, &e));
+            texts.append(e.text);
+        }
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"text 2", "text 3"}));
     }
 
     // A file cut off while it was rewritten in place comes back as it was,

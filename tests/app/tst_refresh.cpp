@@ -71,7 +71,7 @@ private slots:
     {
         AppFixture f;
         DocumentWindow *first = f.doc(1);
-        first->editor()->setPlainText(QStringLiteral("a\nb"));
+        first->editor()->setText(QStringLiteral("a\nb"));
         f.documents()->newDocument();
         DocumentWindow *second = f.doc(2);
         f.main->mdiArea()->setActiveSubWindow(second);
@@ -93,7 +93,7 @@ private slots:
     {
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->editor()->setPlainText(QStringLiteral("select me"));
+        d->editor()->setText(QStringLiteral("select me"));
         d->editor()->setSelection(0, 6);
         f.setClipboard(QStringLiteral("clip"));
         f.tick();
@@ -122,7 +122,7 @@ private slots:
         AppFixture f;
         TextEditor *e = f.doc(1)->editor();
         const QString line = QStringLiteral("0123456789\n");
-        e->setPlainText(line.repeated(100000));
+        e->setText(line.repeated(100000));
         f.tick();
         // 100000 lines of 10 characters and CR LF, plus the empty last line.
         QCOMPARE(f.main->panel(7)->text(), QString::number(100000 * 12));

@@ -270,7 +270,7 @@ private slots:
     void exitAsksForUnsavedAndCancelStopsShutdown()
     {
         AppFixture f;
-        f.doc(1)->editor()->setPlainText(QStringLiteral("draft"));
+        f.doc(1)->editor()->setText(QStringLiteral("draft"));
         QSignalSpy ended(f.main, &MainWindow::shutDown);
         f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
                                Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 // Journals of unsaved text: their file format, the files in the state folder,
 // the writer thread, and the characters a text document cannot hold.
@@ -65,9 +66,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray good = Journal::encode(JournalEntry{QString(), "Untitled:1", std::nullopt, "hello"});
-        QVERIFY(good.endsWith("hello"));
-        QTest::newRow("cut short") << good.chopped(2);
-        QTest::newRow("longer than said") << good + "x";
+        QVERIFY(good.endsWith(QByteArray("h\0e\0l\0l\0o\0done\n", 15)));
+        QTest::newRow("cut short before done") << good.chopped(2);
+        QTest::newRow("text shorter than said") << good.left(good.indexOf("a 5\n") + 4 + 6);
+        QTest::newRow("a change before the text") << QByteArray(good).replace("a 5\n", "r 0 9 0\na 5\n");
         QTest::newRow("other file") << QByteArray("hello\n\nworld");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("unknown format") << QByteArray(good).replace("format none", "format utf16 lf");
@@ -106,27 +108,56 @@ private slots:
         QVERIFY(!Journal::read(first, &e));
     }
 
-    // The writer turns a document's raw text into the file's text on its
-    // thread; a removal after a write leaves nothing, whatever the timing.
+    // Jobs run in order: a journal made, grown by records and removed leaves
+    // nothing, whatever the timing; a whole entry written replaces it.
     void writerWritesInOrder()
     {
         JournalWriter writer;
         const QString file = Journal::newFileName();
-        const QString raw = DocumentText::toDocument(kSpecials + "\n" + QString::fromUtf8("\xf0\x9f\x90\x80"))
-                                .replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
-        writer.write(JournalEntry{file, "Untitled:2", std::nullopt, QStringLiteral("old")});
-        writer.write(JournalEntry{file, "Untitled:2", std::nullopt, raw});
+        const QString text = kSpecials + "\n" + QString::fromUtf8("\xf0\x9f\x90\x80");
+        writer.create(file, Journal::header(QStringLiteral("Untitled:2"), std::nullopt));
+        writer.append(file, Journal::appendRecord(QStringLiteral("old")) + Journal::doneRecord());
+        writer.append(file, Journal::replaceRecord(0, 3, text));
         writer.flush();
         JournalEntry e;
         QVERIFY(Journal::read(file, &e));
-        QCOMPARE(e.text, kSpecials + "\n" + QString::fromUtf8("\xf0\x9f\x90\x80"));
-        QVERIFY(writer.writes() >= 1);
+        QCOMPARE(e.text, text);
+        QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         for (int i = 0; i < 20; ++i)
-            writer.write(JournalEntry{file, "Untitled:2", std::nullopt, QString(100000, QLatin1Char('a'))});
+            writer.append(file, Journal::replaceRecord(0, 0, QString(100000, QLatin1Char('a'))));
         writer.remove(file);
         writer.flush();
         QVERIFY(!QFile::exists(file));
         QVERIFY(stateFiles().isEmpty());
+    }
+
+    // A kill leaves the last record cut short: what came before it is the
+    // text; a journal whose text never became whole is none.
+    void cutShortJournals_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("text");
+        const QByteArray head = Journal::header(QStringLiteral("Untitled:1"), std::nullopt);
+        const int afterDone = int(head.size() + Journal::appendRecord(u"abc").size() + Journal::doneRecord().size());
+        QTest::newRow("inside the first part") << int(head.size()) + 5 << false << QString();
+        QTest::newRow("right after done") << afterDone << true << QStringLiteral("abc");
+        QTest::newRow("inside a change") << afterDone + 9 << true << QStringLiteral("abc");
+        QTest::newRow("whole") << -1 << true << QStringLiteral("aXYc");
+    }
+    void cutShortJournals()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        QFETCH(QString, text);
+        QByteArray bytes = Journal::header(QStringLiteral("Untitled:1"), std::nullopt) + Journal::appendRecord(u"abc")
+            + Journal::doneRecord() + Journal::replaceRecord(1, 1, u"XY");
+        if (cut >= 0)
+            bytes.truncate(cut);
+        JournalEntry e;
+        QCOMPARE(Journal::decode(bytes, &e), whole);
+        if (whole)
+            QCOMPARE(e.text, text);
     }
 
     // Given before the writer goes, a write is done.
@@ -147,26 +178,24 @@ private slots:
     void documentTextRoundTrip_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("the three") << kSpecials;
+        QTest::newRow("the three and CR") << kSpecials + "\r";
         QTest::newRow("at both ends") << QStringLiteral("\uFDD1a\u2029");
-        QTest::newRow("emoji ending in DC00 to DC02")
-            << QString::fromUtf8("\xf0\x9f\x90\x80\xf0\x9f\x90\x81\xf0\x9f\x90\x82") + QStringLiteral("\u2029");
+        QTest::newRow("emoji ending in DC00 to DC03")
+            << QString::fromUtf8("\xf0\x9f\x90\x80\xf0\x9f\x90\x81\xf0\x9f\x90\x82\xf0\x9f\x90\x83") + QStringLiteral("\u2029");
         QTest::newRow("none of them") << QStringLiteral("plain\ntext");
     }
 
     void documentTextRoundTrip()
     {
         QFETCH(QString, text);
-        const QString inside = DocumentText::toDocument(text);
+        const QString inside = DocumentText::toDocumentForm(text, DocumentText::Origin::File);
         QCOMPARE(inside.size(), text.size());
-        for (QChar c : {QChar(0x2029), QChar(0xFDD0), QChar(0xFDD1)})
+        for (QChar c : {QChar(0x2029), QChar(0xFDD0), QChar(0xFDD1), QChar(u'\r')})
             QVERIFY(!inside.contains(c));
         // A document holds '\n' as a block separator.
         QString raw = inside;
         raw.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
-        QCOMPARE(DocumentText::fromDocument(raw), text);
-        for (int i = 0; i < raw.size(); ++i)
-            QCOMPARE(DocumentText::fromDocument(raw.at(i), i > 0 ? raw.at(i - 1) : QChar()), text.at(i));
+        QCOMPARE(DocumentText::toFileForm(raw), text);
     }
 };
 

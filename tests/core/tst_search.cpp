@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QTextDocument>
+#include "core/DocumentText.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ private slots:
         for (int i = 0; i < expected.size(); ++i) {
             const int before = sel.start;
             const int beforeLength = sel.length;
-            const bool found = engine.findNext(&doc, sel);
+            const bool found = engine.findNext(content, sel);
             const QByteArray call = "call " + QByteArray::number(i + 1);
             QVERIFY2(found == (expected[i] >= 0), call.constData());
             if (found) {
@@ -183,7 +184,7 @@ private slots:
             QCOMPARE(st.findPos, sel.start);
             QVERIFY(!st.fromStart);
         }
-        QCOMPARE(doc.toPlainText(), text);
+        QCOMPARE(content.text(), text);
     }
 
     void afterAFailedSearchTheNextStepsOnePosition()
@@ -192,12 +193,12 @@ private slots:
         SearchState &st = engine.state();
         st.findText = QStringLiteral("dog");
         st.fromStart = true;
-        QVERIFY(!engine.findNext(&doc, sel));
+        QVERIFY(!engine.findNext(content, sel));
         QCOMPARE(st.findPos, 0);
         st.findText = QStringLiteral("cat");
-        QVERIFY(!engine.findNext(&doc, sel)); // continues from position 1
+        QVERIFY(!engine.findNext(content, sel)); // continues from position 1
         st.fromStart = true;
-        QVERIFY(engine.findNext(&doc, sel));
+        QVERIFY(engine.findNext(content, sel));
         QCOMPARE(sel.start, 0);
     }
 
@@ -214,11 +215,11 @@ private slots:
             st.direction = SearchState::Direction::Down;
             st.fromStart = true;
             sel = TextSelection{gap - distance, 0};
-            QVERIFY2(engine.findNext(&doc, sel) && sel.start == gap, qPrintable(QString::number(distance)));
+            QVERIFY2(engine.findNext(content, sel) && sel.start == gap, qPrintable(QString::number(distance)));
             st.direction = SearchState::Direction::Up;
             st.fromStart = true;
             sel = TextSelection{gap + 6 + distance, 0};
-            QVERIFY2(engine.findNext(&doc, sel) && sel.start == gap, qPrintable(QString::number(distance)));
+            QVERIFY2(engine.findNext(content, sel) && sel.start == gap, qPrintable(QString::number(distance)));
         }
     }
 
@@ -236,19 +237,19 @@ private slots:
         st.findText = QStringLiteral("WORD");
         st.wholeWord = true;
         st.fromStart = true;
-        QVERIFY(engine.findNext(&doc, sel));
+        QVERIFY(engine.findNext(content, sel));
         QCOMPARE(sel.start, first);
-        QVERIFY(engine.findNext(&doc, sel));
+        QVERIFY(engine.findNext(content, sel));
         QCOMPARE(sel.start, second);
-        QVERIFY(!engine.findNext(&doc, sel));
+        QVERIFY(!engine.findNext(content, sel));
         st.direction = SearchState::Direction::Up;
         st.fromStart = true;
         sel = TextSelection{int(text.size()), 0};
-        QVERIFY(engine.findNext(&doc, sel));
+        QVERIFY(engine.findNext(content, sel));
         QCOMPARE(sel.start, second);
-        QVERIFY(engine.findNext(&doc, sel));
+        QVERIFY(engine.findNext(content, sel));
         QCOMPARE(sel.start, first);
-        QVERIFY(!engine.findNext(&doc, sel));
+        QVERIFY(!engine.findNext(content, sel));
     }
 
     // Random texts, options and caret moves: the engine and the rule spelt out agree.
@@ -296,7 +297,7 @@ private slots:
                     st.direction = ref.direction = SearchState::Direction(1 - (st.direction == SearchState::Direction::Down));
                 }
                 const bool expected = referenceFind(text, refStart, refLength, ref);
-                const bool found = engine.findNext(&doc, sel);
+                const bool found = engine.findNext(content, sel);
                 const QByteArray where = "scenario " + QByteArray::number(scenario) + " call " + QByteArray::number(call);
                 QVERIFY2(found == expected, where.constData());
                 QVERIFY2(sel.start == refStart && sel.length == refLength, where.constData());
@@ -382,16 +383,16 @@ private slots:
         st.wholeWord = wholeWord;
         st.direction = SearchState::Direction(direction);
 
-        QCOMPARE(engine.replaceAll(&doc, sel), count);
-        QCOMPARE(doc.toPlainText(), result);
+        QCOMPARE(engine.replaceAll(content, sel), count);
+        QCOMPARE(content.text(), result);
         QCOMPARE(sel.start, finalSelStart);
         // The whole search text's length; an editor cuts it to the text (tst_editorsearch).
         if (count > 0)
             QCOMPARE(sel.length, int(find.size()));
         QCOMPARE(st.findPos, finalSelStart);
         if (count > 0) {
-            doc.undo();
-            QCOMPARE(doc.toPlainText(), text); // one undo step takes it all back
+            content.undo();
+            QCOMPARE(content.text(), text); // one undo step takes it all back
         }
     }
 
@@ -399,13 +400,14 @@ private:
     // The document is searched as an editor would hold it; sel is its selection.
     void setText(const QString &text)
     {
-        doc.setPlainText(text);
+        content.setText(text);
         sel = TextSelection{};
     }
-    int length() const { return doc.characterCount() - 1; }
+    int length() const { return content.length(); }
 
     SearchEngine engine;
     QTextDocument doc;
+    DocumentText content{&doc};
     TextSelection sel;
 };
 

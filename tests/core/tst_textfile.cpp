@@ -2,7 +2,6 @@
 
 #include "core/DocumentReader.h"
 #include "core/DocumentText.h"
-#include "core/LongLines.h"
 #include "core/TextFile.h"
 #include "core/TextSource.h"
 
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <sys/stat.h>
@@ -69,7 +67,9 @@ private slots:
         QTest::addColumn<int>("lineEnding");
         QTest::newRow("CR LF") << QByteArray("ab\r\ncd\r\n") << "ab\ncd\n" << int(TextFormat::Utf8) << int(TextFormat::CRLF);
         QTest::newRow("CR") << QByteArray("ab\rcd\r") << "ab\ncd\n" << int(TextFormat::Utf8) << int(TextFormat::CR);
-        QTest::newRow("lone CR in a CR LF file") << QByteArray("a\r\nb\rc") << "a\nb\rc" << int(TextFormat::Utf8) << int(TextFormat::CRLF);
+        // Mixed line endings take the first one.
+        QTest::newRow("lone CR in a CR LF file") << QByteArray("a\r\nb\rc") << "a\nb\nc" << int(TextFormat::Utf8) << int(TextFormat::CRLF);
+        QTest::newRow("CR LF and CR in a LF file") << QByteArray("a\nb\r\nc\rd") << "a\nb\nc\nd" << int(TextFormat::Utf8) << int(TextFormat::LF);
         QTest::newRow("BOM, characters of 2, 3 and 4 bytes")
             << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n")
             << QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n") << int(TextFormat::Utf8Bom) << int(TextFormat::LF);
@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("UTF-16 BE, CR, a pair between line breaks")
             << be("a\r" + Pair + "\r") << "a\n" + Pair + "\n" << utf16BE << int(TextFormat::CR);
         QTest::newRow("UTF-16 BE, lone CR in a CR LF file")
-            << be(QStringLiteral("a\r\nb\rc")) << QStringLiteral("a\nb\rc") << utf16BE << int(TextFormat::CRLF);
+            << be(QStringLiteral("a\r\nb\rc")) << QStringLiteral("a\nb\nc") << utf16BE << int(TextFormat::CRLF);
         // U+010D is 0D 01 in LE, U+0A0D is 0D 0A: bytes that look like line breaks.
         QTest::newRow("UTF-16 LE, units whose bytes look like CR LF")
             << le(QString::fromUtf8("\xC4\x8D\xE0\xA8\x8D\n")) << QString::fromUtf8("\xC4\x8D\xE0\xA8\x8D\n") << utf16LE
@@ -206,13 +206,13 @@ private slots:
         QFETCH(int, encoding);
         QFETCH(QString, text);
         QTextDocument doc;
-        QTextCursor c(&doc);
-        LongLines::insert(c, DocumentText::toDocument(text));
+        DocumentText content(&doc);
+        content.setText(text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("doc.txt"));
         for (const auto ending : {TextFormat::LF, TextFormat::CRLF}) {
             const TextFormat format{TextFormat::Encoding(encoding), ending};
-            DocumentSource source(&doc);
+            DocumentSource source(content);
             QString error;
             QVERIFY2(TextFile::write(path, source, format, &error), qPrintable(error));
             QVERIFY(TestSupport::readFile(path) == fileBytes(text, format));

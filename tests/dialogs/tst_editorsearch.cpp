@@ -12,12 +12,12 @@ private slots:
     void init()
     {
         engine = SearchEngine();
-        editor.setPlainText(QString());
+        editor.setText(QString());
     }
 
     void findNextSelectsTheMatchOrKeepsTheSelection()
     {
-        editor.setPlainText(QStringLiteral("abc abc"));
+        editor.setText(QStringLiteral("abc abc"));
         editor.setSelection(1, 2);
         engine.state().findText = QStringLiteral("abc");
         QVERIFY(EditorSearch::findNext(engine, &editor));
@@ -60,7 +60,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, finalSelStart);
 
-        editor.setPlainText(text);
+        editor.setText(text);
         editor.setSelection(selStart, 0);
         SearchState &st = engine.state();
         st.findText = find;

@@ -19,7 +19,7 @@
 namespace {
 
 SearchEngine *engineOf(AppFixture &f) { return &f.documents()->search(); }
-std::function<QPlainTextEdit *()> targetOf(AppFixture &f) { return f.documents()->context().activeEditor; }
+std::function<EditableText *()> targetOf(AppFixture &f) { return f.documents()->context().activeEditor; }
 
 std::unique_ptr<QDialog> makeDialog(const QString &kind, AppFixture &f)
 {
@@ -54,7 +54,7 @@ class tst_finddialogs : public QObject {
     TextEditor *editorWith(AppFixture &f, const QString &text, int selStart = 0, int selLength = 0)
     {
         TextEditor *e = f.doc(1)->editor();
-        e->setPlainText(text);
+        e->setText(text);
         e->setSelection(selStart, selLength);
         return e;
     }

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "core/DocumentText.h"
+
 #include "app/AppActions.h"
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
@@ -157,9 +159,9 @@ private slots:
         QVERIFY(w->format() == format);
         QVERIFY(!f.doc(slot)->isModified());
         QVERIFY(!f.main->actions().toolSave->isEnabled());
-        QVERIFY(!e->document()->isUndoAvailable());
+        QVERIFY(!e->content().document()->isUndoAvailable());
         QCOMPARE(e->font().family(), font.family());
-        QVERIFY(e->document()->defaultFont() == e->font());
+        QVERIFY(e->content().document()->defaultFont() == e->font());
         QCOMPARE(f.active(), w);
         QCOMPARE(f.documents()->openCount(), 2);
         QCOMPARE(windowCount(f), 2);
@@ -168,7 +170,7 @@ private slots:
         QTest::keyClick(e, Qt::Key_Z);
         QVERIFY(f.doc(slot)->isModified());
         e->undo();
-        QVERIFY(!e->document()->isUndoAvailable());
+        QVERIFY(!e->content().document()->isUndoAvailable());
         w->save();
         QVERIFY(TestSupport::readFile(path) == bytes);
         VERIFY_PROMPTS(f);
@@ -303,7 +305,7 @@ private slots:
         QVERIFY(slot > 0);
         QCOMPARE(f.doc(slot)->caption(), path);
         QVERIFY(!QFile::exists(path));
-        f.doc(slot)->editor()->setPlainText(QStringLiteral("first words"));
+        f.doc(slot)->editor()->setText(QStringLiteral("first words"));
         f.doc(slot)->save(); // no dialog: it has its name
         QCOMPARE(TestSupport::readFile(path), QByteArray("first words"));
         VERIFY_PROMPTS(f);

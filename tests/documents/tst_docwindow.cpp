@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "core/DocumentText.h"
+
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "core/DocumentReader.h"
@@ -56,7 +58,7 @@ private slots:
         f.documents()->newDocument();
         f.documents()->newDocument();
         DocumentWindow *d = f.doc(3);
-        d->editor()->setPlainText(QStringLiteral("work"));
+        d->editor()->setText(QStringLiteral("work"));
         f.script.expectMessage(kAsk.arg("Untitled:3"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel,
                                Prompt::Answer(answer));
         QCOMPARE(d->close(), closes);
@@ -75,7 +77,7 @@ private slots:
         AppFixture f;
         DocumentWindow *d = f.doc(1);
         d->setCaption(path);
-        d->editor()->setPlainText(QStringLiteral("saved on close"));
+        d->editor()->setText(QStringLiteral("saved on close"));
         f.script.expectMessage(kAsk.arg(path), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
         QCOMPARE(TestSupport::readFile(path), QByteArray("saved on close"));
@@ -91,7 +93,7 @@ private slots:
         DocumentWindow *d = f.doc(1);
         const QString caption = dir.filePath(QStringLiteral("Untitled.TXT"));
         d->setCaption(caption);
-        d->editor()->setPlainText(QStringLiteral("x"));
+        d->editor()->setText(QStringLiteral("x"));
         f.script.expectMessage(kAsk.arg(caption), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
         QCOMPARE(TestSupport::readFile(caption), QByteArray("x"));
@@ -119,7 +121,7 @@ private slots:
         e.close();
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->editor()->setPlainText(QStringLiteral("precious"));
+        d->editor()->setText(QStringLiteral("precious"));
         f.script.expectMessage(kAsk.arg("Untitled:1"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         if (how == "cancel") {
             f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), QString());
@@ -152,7 +154,7 @@ private slots:
         QCOMPARE(settings().values().subWindowState, WindowState::Maximized);
         QCOMPARE(TestSupport::storedSettings().value("Sub WindowState"), QStringLiteral("2"));
         // A close request, even a cancelled one, locks recording until the next load.
-        d->editor()->setPlainText(QStringLiteral("x"));
+        d->editor()->setText(QStringLiteral("x"));
         f.script.expectMessage(kAsk.arg("Untitled:1"), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
         QVERIFY(!d->close());
         d->showNormal();
@@ -195,7 +197,7 @@ private slots:
         AppFixture f;
         TextEditor *e = f.doc(1)->editor();
         e->setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 13));
-        QPointer<QTextDocument> first = e->document();
+        QPointer<QTextDocument> first = e->content().document();
         auto makeDocument = [](const QString &text) {
             auto doc = std::make_unique<QTextDocument>();
             DocumentReader::prepareDocument(doc.get(), QFont(QStringLiteral("DejaVu Serif"), 7));
@@ -205,11 +207,11 @@ private slots:
         auto doc = makeDocument(QStringLiteral("one\ntwo"));
         QPointer<QTextDocument> adopted = doc.get();
         e->adoptDocument(std::move(doc));
-        QCOMPARE(e->document(), adopted.data());
+        QCOMPARE(e->content().document(), adopted.data());
         QVERIFY(first.isNull());
         QCOMPARE(e->text(), QStringLiteral("one\ntwo"));
-        QVERIFY(e->document()->defaultFont() == e->font());
-        QCOMPARE(e->document()->defaultTextOption().wrapMode(), TextEditor().document()->defaultTextOption().wrapMode());
+        QVERIFY(e->content().document()->defaultFont() == e->font());
+        QCOMPARE(e->content().document()->defaultTextOption().wrapMode(), TextEditor().content().document()->defaultTextOption().wrapMode());
         QCOMPARE(e->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         e->setSelection(3, 0);
         QTest::keyClicks(e, QStringLiteral("!"));

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "core/DocumentText.h"
+
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "core/SearchEngine.h"
@@ -159,7 +161,7 @@ private slots:
         DocumentWindow *doc = f.doc(1);
         TextEditor *e = doc->editor();
         for (QAction *item : {doc->item(QStringLiteral("mnuEditDelete")), doc->item(QStringLiteral("mnuPopupDelete"))}) {
-            e->setPlainText(text);
+            e->setText(text);
             e->setSelection(selStart, selLength);
             item->trigger();
             QCOMPARE(e->text(), result);
@@ -172,7 +174,7 @@ private slots:
         AppFixture f;
         DocumentWindow *doc = f.doc(1);
         TextEditor *e = doc->editor();
-        e->setPlainText(QStringLiteral("ab\ncd"));
+        e->setText(QStringLiteral("ab\ncd"));
         doc->item(QStringLiteral("mnuEditSelectAll"))->trigger();
         QCOMPARE(e->selStart(), 0);
         QCOMPARE(e->selLength(), 5);
@@ -219,7 +221,7 @@ private slots:
         activate(f, doc);
         TextEditor *e = doc->editor();
         e->setFont(testFont());
-        e->setPlainText(QStringLiteral("hello world"));
+        e->setText(QStringLiteral("hello world"));
         e->setSelection(0, 0);
         QAction *cut = f.main->actions().toolCut;
         QAction *copy = f.main->actions().toolCopy;
@@ -228,11 +230,8 @@ private slots:
         QTest::keyClick(e, Qt::Key_Right);
         QVERIFY(!cut->isEnabled() && !copy->isEnabled());
 
-        QTextCursor c = e->textCursor();
-        c.setPosition(0);
-        const QPoint from = e->cursorRect(c).center();
-        c.setPosition(5);
-        const QPoint to = e->cursorRect(c).center();
+        const QPoint from = e->cursorRect(e->content().cursor(0, 0)).center();
+        const QPoint to = e->cursorRect(e->content().cursor(5, 5)).center();
         QTest::mousePress(e->viewport(), Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(e->viewport(), to);
         QVERIFY(!cut->isEnabled());
@@ -278,7 +277,7 @@ private slots:
         AppFixture f;
         DocumentWindow *doc = f.doc(1);
         activate(f, doc);
-        doc->editor()->setPlainText(QStringLiteral("cat"));
+        doc->editor()->setText(QStringLiteral("cat"));
         doc->editor()->setSelection(0, selLength);
         SearchState &st = f.documents()->search().state();
         st.findText = QStringLiteral("dog");
@@ -338,7 +337,7 @@ private slots:
         DocumentWindow *doc = f.doc(1);
         activate(f, doc);
         TextEditor *e = doc->editor();
-        e->setPlainText(QStringLiteral("cat cat"));
+        e->setText(QStringLiteral("cat cat"));
         e->setSelection(0, 0);
         SearchState &st = f.documents()->search().state();
 

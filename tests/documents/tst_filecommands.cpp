@@ -90,7 +90,7 @@ private slots:
         const QString path = dir.filePath("a.txt");
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->editor()->setPlainText(QStringLiteral("text"));
+        d->editor()->setText(QStringLiteral("text"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, QString());
         d->save(); // cancelled: nothing changes
         QVERIFY(f.doc(1)->isModified());
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("text"));
         QCOMPARE(RecentFileStore().list(), QStringList{path});
         // With a name, Save writes at once without a dialog.
-        d->editor()->setPlainText(QStringLiteral("more"));
+        d->editor()->setText(QStringLiteral("more"));
         d->save();
         QCOMPARE(TestSupport::readFile(path), QByteArray("more"));
         VERIFY_PROMPTS(f);
@@ -116,7 +116,7 @@ private slots:
         const QString path = TestSupport::writeFile(dir.filePath("there.txt"), "old");
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->editor()->setPlainText(QStringLiteral("new"));
+        d->editor()->setText(QStringLiteral("new"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, path);
         f.script.expectMessage(path + " already exists.\rOverwrite file?", Prompt::Icon::Warning, Prompt::Buttons::YesNo, Prompt::Answer::No);
         d->save();
@@ -166,7 +166,7 @@ private slots:
         QTemporaryDir dir;
         AppFixture f;
         settings().update([autoClose](Settings &s) { s.autoClose = autoClose; });
-        f.doc(1)->editor()->setPlainText(QStringLiteral("x"));
+        f.doc(1)->editor()->setText(QStringLiteral("x"));
         f.script.expectFile(Prompt::FileKind::Save, kSave, dir.filePath("x.txt"));
         f.doc(1)->save();
         QCOMPARE(f.documents()->isInUse(1), !autoClose);
@@ -179,7 +179,7 @@ private slots:
         AppFixture f;
         f.documents()->newDocument();
         f.doc(2)->setCaption(dir.filePath("two.txt"));
-        f.doc(2)->editor()->setPlainText(QStringLiteral("two"));
+        f.doc(2)->editor()->setText(QStringLiteral("two"));
         f.main->actions().saveAll->trigger();
         f.main->actions().closeAll->trigger();
         QVERIFY(!QFile::exists(dir.filePath("two.txt")));
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(f.documents()->openCount(), 0);
         // Both requests are used up: the next cycle closes and saves nothing.
         f.documents()->newDocument();
-        f.doc(1)->editor()->setPlainText(QStringLiteral("one"));
+        f.doc(1)->editor()->setText(QStringLiteral("one"));
         f.tick();
         QCOMPARE(f.documents()->openCount(), 1);
         QVERIFY(f.doc(1)->isModified());
@@ -251,7 +251,7 @@ private slots:
         const QString three = TestSupport::writeFile(dir.filePath("three.txt"), "one\r\ntwo\r\nthree");
         AppFixture f;
         TextEditor *e = f.doc(1)->editor();
-        e->setPlainText(QStringLiteral("[here]"));
+        e->setText(QStringLiteral("[here]"));
         f.doc(1)->setModified(false);
         e->setSelection(1, 4);
         f.script.expectFile(Prompt::FileKind::Open, QStringLiteral("Insert Text File"), QString());
@@ -274,7 +274,7 @@ private slots:
     {
         AppFixture f;
         TextEditor *e = f.doc(1)->editor();
-        e->setPlainText(QStringLiteral("at: X."));
+        e->setText(QStringLiteral("at: X."));
         e->setSelection(4, 1);
         f.doc(1)->item(QStringLiteral("mnuInsertDateTime"))->trigger();
         const QString text = e->text();

@@ -2,7 +2,7 @@
 
 #include "core/DocumentReader.h"
 #include "core/FileSaver.h"
-#include "core/LongLines.h"
+#include "core/DocumentText.h"
 #include "documents/TextEditor.h"
 
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@
 // saves is the text itself, wherever the soft breaks fall.
 namespace {
 
-constexpr int Max = LongLines::MaxBlock;
+constexpr int Max = DocumentText::MaxBlock;
 
 QString letters(int n)
 {
@@ -28,7 +28,7 @@ enum class Caret { EndOfFirstBlock, StartOfSecondBlock, MiddleOfSecondBlock };
 
 int docPosition(const TextEditor &e, Caret where)
 {
-    const QTextBlock second = e.document()->firstBlock().next();
+    const QTextBlock second = e.content().document()->firstBlock().next();
     switch (where) {
     case Caret::EndOfFirstBlock: return second.position() - 1;
     case Caret::StartOfSecondBlock: return second.position();
@@ -69,10 +69,11 @@ private slots:
         TextEditor e;
         const QString line = letters(3 * Max);
         e.setText(line);
-        QVERIFY(LongLines::continues(e.document()->firstBlock().next()));
-        QTextCursor c(e.document());
+        QVERIFY(e.content().continuesLine(e.content().document()->firstBlock().next()));
+        QTextCursor c(e.content().document());
         c.setPosition(docPosition(e, caret));
-        e.setTextCursor(c);
+        // A document position: both sides of the soft break can be reached.
+        static_cast<QPlainTextEdit &>(e).setTextCursor(c);
 
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
         QApplication::sendEvent(&e, &press);
@@ -127,8 +128,8 @@ private slots:
         QCOMPARE(loaded.outcome, DocumentReader::Loaded::Done);
         TextEditor e;
         e.adoptDocument(std::move(loaded.document));
-        QVERIFY(e.document()->blockCount() >= 3);
-        for (QTextBlock b = e.document()->firstBlock(); b.isValid(); b = b.next())
+        QVERIFY(e.content().document()->blockCount() >= 3);
+        for (QTextBlock b = e.content().document()->firstBlock(); b.isValid(); b = b.next())
             QVERIFY(b.length() - 1 <= Max);
 
         const QString copy = dir.filePath(QStringLiteral("copy.txt"));

@@ -75,7 +75,7 @@ private slots:
         AppFixture f;
         DocumentWindow *d = f.doc(1);
         d->editor()->setFont(testFont(10, false));
-        d->editor()->setPlainText(QStringLiteral("alpha line\nbeta line\ngamma line\n"));
+        d->editor()->setText(QStringLiteral("alpha line\nbeta line\ngamma line\n"));
         d->editor()->setSelection(11, 9); // "beta line"
         QPrinter *printer = f.main->documents()->context().printer->printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -101,7 +101,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->editor()->setPlainText(QStringLiteral("text"));
+        d->editor()->setText(QStringLiteral("text"));
         QPrinter *printer = f.main->documents()->context().printer->printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(pdf);
@@ -131,7 +131,7 @@ private slots:
         AppFixture f;
         f.documents()->newDocument();
         DocumentWindow *first = f.doc(1);
-        first->editor()->setPlainText(QStringLiteral("saved state stays"));
+        first->editor()->setText(QStringLiteral("saved state stays"));
         first->setModified(false);
         const QFont before = first->editor()->font();
 

@@ -43,14 +43,14 @@ private slots:
         });
         DocumentWindow *w = f.doc(1);
 
-        w->editor()->setPlainText(QStringLiteral("first"));
+        w->editor()->setText(QStringLiteral("first"));
         QVERIFY(w->isModified());
         QVERIFY(w->saveTo(path));
         QCOMPARE(TestSupport::readFile(path), QByteArray("first"));
         QCOMPARE(w->caption(), path);
         QVERIFY(!w->isModified());
 
-        w->editor()->setPlainText(QStringLiteral("second"));
+        w->editor()->setText(QStringLiteral("second"));
         QVERIFY(w->saveTo(path));
         QCOMPARE(TestSupport::readFile(path), QByteArray("second"));
         QCOMPARE(TestSupport::readFile(dir.filePath("saved/notes.bak")), QByteArray("first"));
@@ -70,7 +70,7 @@ private slots:
         AppFixture f;
         settings().update([](Settings &s) { s.backupMode = BackupMode::ReplaceExtension; });
         f.doc(1)->setCaption(path);
-        f.doc(1)->editor()->setPlainText(QStringLiteral("nnnnnnnnnnnnnnnnnnn\n").repeated(10000));
+        f.doc(1)->editor()->setText(QStringLiteral("nnnnnnnnnnnnnnnnnnn\n").repeated(10000));
         f.script.expectMessage(QString(), Prompt::Icon::Warning);
         QVERIFY(!f.doc(1)->saveTo(path));
         QVERIFY(f.script.messages.value(0).text.contains("No space left on device"));
@@ -83,7 +83,7 @@ private slots:
     {
         QTemporaryDir dir;
         AppFixture f;
-        f.doc(1)->editor()->setPlainText(QStringLiteral("one\ntwo"));
+        f.doc(1)->editor()->setText(QStringLiteral("one\ntwo"));
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), dir.filePath("new.txt"));
         f.doc(1)->save();
         QCOMPARE(TestSupport::readFile(dir.filePath("new.txt")), QByteArray("one\ntwo"));
@@ -133,7 +133,7 @@ private slots:
         w->setCaption(target);
         // Larger than the small file system when the disk is to fill up.
         const QString work = kind == "full" ? QStringLiteral("wwwwwwwwwwwwwwwwwww\n").repeated(10000) : QStringLiteral("unsaved work");
-        w->editor()->setPlainText(work);
+        w->editor()->setText(work);
         f.script.expectMessage(QString(), Prompt::Icon::Warning); // text checked below
         w->save();
         QCOMPARE(f.script.messages.size(), 1);
@@ -164,7 +164,7 @@ private slots:
             settings().update([&](Settings &s) { s.backupMode = BackupMode(mode); });
             const int slot = openInWindow(f, link);
             QVERIFY(slot > 0);
-            f.doc(slot)->editor()->setPlainText(QStringLiteral("new %1").arg(mode));
+            f.doc(slot)->editor()->setText(QStringLiteral("new %1").arg(mode));
             f.doc(slot)->save();
             QVERIFY(QFileInfo(link).isSymLink());
             QCOMPARE(TestSupport::readFile(real), QStringLiteral("new %1").arg(mode).toUtf8());
@@ -201,7 +201,7 @@ private slots:
             QSKIP("the folder still takes new files");
         AppFixture f;
         const int slot = openInWindow(f, path);
-        f.doc(slot)->editor()->setPlainText(QStringLiteral("written in place"));
+        f.doc(slot)->editor()->setText(QStringLiteral("written in place"));
         f.doc(slot)->save();
         QCOMPARE(TestSupport::readFile(path), QByteArray("written in place"));
         QVERIFY(!f.doc(slot)->isModified());
