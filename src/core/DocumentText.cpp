@@ -196,6 +196,8 @@ QList<int> DocumentText::softBreaks() const
 
 bool DocumentText::marksAgree() const
 {
+    if (marked(m_doc->firstBlock()))
+        return false;
     std::vector<int> marks;
     for (QTextBlock b = m_doc->firstBlock().next(); b.isValid(); b = b.next())
         if (marked(b))
@@ -362,9 +364,32 @@ void DocumentText::onContentsChange(int from, int removed, int added)
         emit changed(0, oldLength, length());
         return;
     }
+    // The separator that ends every document may be counted in; it is no
+    // text and never changes.
+    if (from + removed > m_docLength - 1) {
+        const int over = from + removed - (m_docLength - 1);
+        removed -= over;
+        added -= over;
+    }
+    if (removed < 0 || added < 0) {
+        rebuild();
+        emit changed(0, oldLength, length());
+        return;
+    }
     const int textFrom = toText(from);
     const int textRemoved = removed - softIn(from, from + removed);
+    // Qt also reports a change of format alone (an Enter in an empty line
+    // gives one) as characters replaced by as many: separators still in
+    // their places keep their kind.
+    std::vector<int> kept;
+    if (!m_replaying && removed == added && newDocLength == m_docLength) {
+        for (auto it = std::lower_bound(m_soft.begin(), m_soft.end(), from); it != m_soft.end() && *it < from + removed; ++it)
+            if (m_doc->characterAt(*it) == QChar::ParagraphSeparator)
+                kept.push_back(*it);
+    }
     removeAndShift(from, from + removed, added - removed);
+    if (!kept.empty())
+        m_soft.insert(std::lower_bound(m_soft.begin(), m_soft.end(), from), kept.begin(), kept.end());
     m_docLength = newDocLength;
     if (m_replaying) {
         // Undo and redo bring back the marks as they were.
@@ -373,14 +398,16 @@ void DocumentText::onContentsChange(int from, int removed, int added)
         // The editor's own editing: the separator before the block at from
         // keeps its kind, separators it made are line breaks.
         QTextBlock b = m_doc->findBlock(from);
-        if (b.isValid() && b.position() > 0) {
-            const bool want = softAt(b.position() - 1);
+        if (b.isValid()) {
+            const bool want = b.position() > 0 && softAt(b.position() - 1);
             if (marked(b) != want)
                 m_repairs.emplace_back(b.position(), want);
         }
-        for (b = b.next(); b.isValid() && b.position() <= from + added; b = b.next())
-            if (marked(b))
-                m_repairs.emplace_back(b.position(), false);
+        for (b = b.next(); b.isValid() && b.position() <= from + added; b = b.next()) {
+            const bool want = std::binary_search(kept.begin(), kept.end(), b.position() - 1);
+            if (marked(b) != want)
+                m_repairs.emplace_back(b.position(), want);
+        }
     }
     emit changed(textFrom, textRemoved, added - softIn(from, from + added));
 }
@@ -511,8 +538,10 @@ int DocumentText::insertRaw(QTextCursor &cursor, const QString &text)
     auto markSoft = [this] { m_doc->setProperty(HadSoftBreaks, true); };
 
     // A block that continues a line may not take line breaks in one call:
-    // the new blocks would copy its mark.
+    // the new blocks would copy its mark. A mark the first block took over
+    // from one merged into it would be copied too.
     bool inContinuation = cursor.block().position() > 0 && softAt(cursor.block().position() - 1);
+    setMark(cursor, inContinuation);
     qsizetype blockLength = cursor.positionInBlock();
     qsizetype runStart = 0;
     auto flush = [&](qsizetype end) {

@@ -196,6 +196,15 @@ void TextEditor::keyPressEvent(QKeyEvent *e)
     }
     if (!isReadOnly()) {
         const bool plainKey = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool edits = !e->text().isEmpty() || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter
+            || e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+        if (edits && textCursor().hasSelection() && selLength() == 0) {
+            // A selection of soft breaks alone selects no text: the key acts
+            // at the caret.
+            QTextCursor c = textCursor();
+            c.clearSelection();
+            setTextCursor(c);
+        }
         if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plainKey
             && m_content->continuesLine(textCursor().block())) {
             // Typed into a continued line, the break is made as any other text is.
