@@ -132,15 +132,18 @@ void DocumentManager::wire(DocumentWindow *doc)
     connect(doc, &DocumentWindow::windowStateChangedByUser, this, &DocumentManager::onWindowState);
     connect(doc, &DocumentWindow::closeRequested, this, [this] { m_stateLocked = true; });
     connect(doc, &DocumentWindow::closed, this, [this, doc] { onClosed(doc); });
+    if (doc->journal())
+        connect(doc->journal(), &DocumentJournal::failed, this, [this](const QString &reason) {
+            emit journalWriteFailed(QStringLiteral("Unsaved text cannot be kept safe in ") + StateFolder::location()
+                                    + QStringLiteral(": ") + reason);
+        });
 }
 
 void DocumentManager::onJournalFailed(const QString &file, const QString &reason)
 {
     for (DocumentWindow *doc : documents())
-        if (doc->journal() && doc->journal()->owns(file))
-            doc->journal()->writeFailed(file);
-    emit journalWriteFailed(QStringLiteral("Unsaved text cannot be kept safe in ") + StateFolder::path()
-                            + QStringLiteral(": ") + reason);
+        if (doc->journal())
+            doc->journal()->writeFailed(file, reason);
 }
 
 void DocumentManager::onWindowState(WindowState state)

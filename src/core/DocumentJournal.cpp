@@ -79,8 +79,10 @@ bool DocumentJournal::owns(const QString &file) const
     return !file.isEmpty() && (file == m_file || file == m_previous);
 }
 
-void DocumentJournal::writeFailed(const QString &file)
+void DocumentJournal::writeFailed(const QString &file, const QString &reason)
 {
+    if (owns(file))
+        emit failed(reason);
     if (file == m_previous) {
         m_previousFollows = false;
         m_pendingPrevious.clear();
@@ -101,8 +103,12 @@ void DocumentJournal::start()
     if (!m_text || !m_writer)
         return;
     m_file = Journal::newFileName();
-    if (m_file.isEmpty())
-        return; // no state folder: nothing can be kept
+    if (m_file.isEmpty()) {
+        // No state folder: nothing can be kept. The next change tries again.
+        m_broken = true;
+        emit failed(QStringLiteral("the folder cannot be made."));
+        return;
+    }
     m_broken = false;
     m_complete = false;
     m_readPos = 0;

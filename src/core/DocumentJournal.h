@@ -42,7 +42,7 @@ public:
     bool owns(const QString &file) const;
     // The writer could not write file: that journal is given up, and a new
     // one starts with the next change.
-    void writeFailed(const QString &file);
+    void writeFailed(const QString &file, const QString &reason);
     // Hands what is waiting to the writer now.
     void flush();
 
@@ -51,6 +51,10 @@ public:
     // A change adding more than this starts a new journal instead.
     static constexpr int LargeChange = 1 << 20;
     static constexpr int FlushMs = 50;
+
+signals:
+    // The text could not be kept: reason says why (the folder is named by the caller).
+    void failed(const QString &reason);
 
 private:
     void start();

@@ -9,5 +9,7 @@ namespace StateFolder {
 
 // The folder, made (mode 0700) when missing; empty when it cannot be made.
 QString path();
+// Where the folder is, made or not.
+QString location();
 
 } // namespace StateFolder

@@ -107,6 +107,27 @@ private slots:
         VERIFY_PROMPTS(f);
     }
 
+    // Unsaved text that cannot be journalled is told once a run, naming the
+    // folder and why; typing goes on.
+    void journalFailureIsToldOnce()
+    {
+        QTemporaryDir dir;
+        const QString blocker = TestSupport::writeFile(dir.filePath("not-a-folder"), "x");
+        TestSupport::ScopedEnv env({{"XDG_STATE_HOME", QFile::encodeName(blocker + "/state")}});
+        AppFixture f;
+        f.script.expectMessage(QStringLiteral("Unsaved text cannot be kept safe in ") + blocker
+                                   + QStringLiteral("/state/jotwell: the folder cannot be made."),
+                               Prompt::Icon::Warning);
+        TextEditor *e = f.doc(1)->editor();
+        QTest::keyClicks(e, QStringLiteral("typed"));
+        e->setSelText(QStringLiteral(" more"));
+        QTRY_COMPARE(f.script.messages.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(e->text(), QStringLiteral("typed more"));
+        QCOMPARE(f.documents()->journalOf(f.doc(1)), QString());
+        VERIFY_PROMPTS(f);
+    }
+
     // Typing reaches the journal a fraction of a second after each key: a
     // kill loses at most what was typed in that moment.
     void journalKeepsUpWithTyping()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
 
 // Journals of unsaved text: their file format, the files in the state folder,
 // the writer thread, and the characters a text document cannot hold.
@@ -158,6 +159,32 @@ private slots:
         QCOMPARE(Journal::decode(bytes, &e), whole);
         if (whole)
             QCOMPARE(e.text, text);
+    }
+
+    // A write that fails (a full disk) is told once, and the journal takes
+    // nothing more.
+    void writerTellsAFailureOnce()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full to stand for a full disk");
+        const QString file = Journal::newFileName();
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), file));
+        QStringList told;
+        std::mutex mutex;
+        {
+            JournalWriter writer;
+            writer.setFailureHandler([&](const QString &f, const QString &reason) {
+                std::lock_guard lock(mutex);
+                told.append(f + ": " + reason);
+            });
+            writer.create(file, Journal::header(QStringLiteral("Untitled:1"), std::nullopt));
+            writer.append(file, Journal::appendRecord(u"text"));
+            writer.append(file, Journal::doneRecord());
+        }
+        QFile::remove(file);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.constFirst().startsWith(file + ": "), qPrintable(told.constFirst()));
+        QVERIFY2(told.constFirst().contains(QStringLiteral("space")), qPrintable(told.constFirst()));
     }
 
     // Given before the writer goes, a write is done.
