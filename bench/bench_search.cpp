@@ -75,7 +75,7 @@ double replaceOnce(bool matchCase, int *replaced)
 {
     TextEditor &box = editor();
     SearchState &st = theEngine.state();
-    box.setPlainText(replaceText());
+    box.setText(replaceText());
     box.setSelection(0, 0);
     st = SearchState{};
     st.findText = QStringLiteral("word");
@@ -150,7 +150,7 @@ void loadFindText()
 {
     TextEditor &box = editor();
     if (box.length() != findText().size())
-        box.setPlainText(findText());
+        box.setText(findText());
 }
 
 // Each call continues from the previous match to the next one, 100 kB on.

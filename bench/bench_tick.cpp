@@ -44,7 +44,7 @@ std::unique_ptr<MainWindow> openDocuments(qint64 bytesEach)
     for (int i = 2; i <= 16; ++i)
         docs->newDocument();
     for (DocumentWindow *w : docs->documents()) {
-        w->editor()->setPlainText(text);
+        w->editor()->setText(text);
         // Same state in both rows: only the size differs.
         w->setModified(false);
     }

@@ -1,5 +1,8 @@
 #include "FilePaths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,8 +15,12 @@ bool fileExists(const QString &path)
 {
     if (path.isEmpty() || QFileInfo(path).isDir())
         return false;
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly);
+    // Without waiting: opening a pipe for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 QString fileNameOf(const QString &path)

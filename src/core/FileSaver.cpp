@@ -227,6 +227,12 @@ SaveResult save(const QString &path, TextSource &text, const TextFormat &format,
 {
     const QString target = resolveLink(path);
     SaveResult result;
+    // A pipe or a device would block the save or take the text nowhere.
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && !targetInfo.isFile()) {
+        result.error = target + QStringLiteral(" is not a regular file.");
+        return result;
+    }
     QString backup;
     StagedBackup staged;
     if (policy.mode != BackupMode::None && FilePaths::fileExists(target)) {

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/FilePaths.h"
 #include "core/FileSaver.h"
 #include "core/RecoveryCopies.h"
 #include "core/TextSource.h"
@@ -289,6 +290,27 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("old"));
         QCOMPARE(TestSupport::readFile(backup), QByteArray("older"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    // A pipe in the file's place is neither waited on nor written to: the
+    // save says why, at once, whatever the backup mode.
+    void saveOverAPipeIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("no backup") << int(BackupMode::None);
+        QTest::newRow("backup") << int(BackupMode::AppendExtension);
+    }
+    void saveOverAPipeIsRefused()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("pipe.txt");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(FilePaths::fileExists(fifo));
+        const SaveResult r = FileSaver::save(fifo, QStringLiteral("text"), TextFormat{}, BackupPolicy{BackupMode(mode), QString()});
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, fifo + QStringLiteral(" is not a regular file."));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{"pipe.txt"});
     }
 
     void fileNamedAsItsOwnBackupIsSavedWithout()
