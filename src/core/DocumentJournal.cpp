@@ -165,8 +165,12 @@ void DocumentJournal::readPart()
     int end = qMin(length, m_readPos + PartLength);
     if (end < length && m_text->at(end - 1).isHighSurrogate())
         ++end;
-    if (end > m_readPos)
+    if (end > m_readPos) {
         queue(Journal::appendRecord(m_text->text(m_readPos, end)));
+        // Each part goes to the writer at once: a buffer of many would be
+        // copied as it grows.
+        flush();
+    }
     m_readPos = end;
     if (m_readPos < length) {
         m_partTimer.start();

@@ -47,7 +47,7 @@ public:
     void flush();
 
     // Parts of the text read at one turn of the event loop.
-    static constexpr int PartLength = 1 << 20;
+    static constexpr int PartLength = 1 << 18;
     // A change adding more than this starts a new journal instead.
     static constexpr int LargeChange = 1 << 20;
     static constexpr int FlushMs = 50;
