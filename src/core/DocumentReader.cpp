@@ -46,7 +46,7 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
           const std::atomic<bool> *cancel, QString *error)
 {
     const qint64 total = qMax<qint64>(1, file.size());
-    DocumentText door(doc);
+    DocumentText door(doc, DocumentText::Use::Building);
     DocumentText::Inserter inserter(door, QTextCursor(doc), DocumentText::Origin::File);
     QByteArray buffer(PartSize, Qt::Uninitialized);
     qint64 done = 0;
@@ -144,7 +144,7 @@ Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progre
         auto doc = std::make_unique<QTextDocument>();
         doc->setUndoRedoEnabled(false);
         prepareDocument(doc.get(), font);
-        DocumentText door(doc.get());
+        DocumentText door(doc.get(), DocumentText::Use::Building);
         // Lines, CR LF pairs and surrogate pairs cut between parts join again.
         DocumentText::Inserter inserter(door, QTextCursor(doc.get()), DocumentText::Origin::Foreign);
         const qsizetype total = qMax<qsizetype>(1, text.size());

@@ -67,11 +67,13 @@ qsizetype cutAt(const QString &text, qsizetype from, qsizetype limit)
 
 } // namespace
 
-DocumentText::DocumentText(QTextDocument *doc, QObject *parent)
+DocumentText::DocumentText(QTextDocument *doc, Use use, QObject *parent)
     : QObject(parent)
     , m_doc(doc)
 {
-    if (!doc->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
+    // A document being built keeps no layout: the editor's first one keeps
+    // the line layouts made with the text, a second one would drop them.
+    if (use == Use::Following && !doc->findChild<QAbstractTextDocumentLayout *>(QString(), Qt::FindDirectChildrenOnly))
         doc->setDocumentLayout(new NoLayout(doc));
     rebuild();
     connect(doc, &QTextDocument::contentsChange, this, &DocumentText::onContentsChange);

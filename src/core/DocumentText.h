@@ -51,9 +51,14 @@ public:
         Foreign, // CR LF, CR and LF break lines
     };
 
+    enum class Use {
+        Following, // every change of the document is followed
+        Building,  // only replace() changes it: no editor shows it yet
+    };
+
     // Follows doc (which outlives it) from now on; a document built elsewhere
     // has its soft breaks read from their marks.
-    explicit DocumentText(QTextDocument *doc, QObject *parent = nullptr);
+    explicit DocumentText(QTextDocument *doc, Use use = Use::Following, QObject *parent = nullptr);
     ~DocumentText() override;
 
     // For the widget that shows it; nothing else reads or edits it.

@@ -229,7 +229,7 @@ SaveResult save(const QString &path, TextSource &text, const TextFormat &format,
     SaveResult result;
     // A pipe or a device would block the save or take the text nowhere.
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && !targetInfo.isFile()) {
+    if (targetInfo.exists() && !targetInfo.isFile() && !targetInfo.isDir()) {
         result.error = target + QStringLiteral(" is not a regular file.");
         return result;
     }
