@@ -238,7 +238,9 @@ QTextCursor DocumentText::cursor(int from, int to) const
 
 QString DocumentText::text() const { return text(0, length()); }
 
-QString DocumentText::text(int from, int to) const
+QString DocumentText::text(int from, int to) const { return toFileForm(searchText(from, to)); }
+
+QString DocumentText::searchText(int from, int to) const
 {
     const int len = length();
     from = qBound(0, from, len);
@@ -272,7 +274,20 @@ QString DocumentText::text(int from, int to) const
         out += raw.size() - in;
         raw.truncate(out);
     }
-    return toFileForm(std::move(raw));
+    return raw;
+}
+
+QString DocumentText::toSearchForm(const QString &pattern)
+{
+    QString s = toDocumentForm(pattern, Origin::File);
+    s.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    return s;
+}
+
+bool DocumentText::isSearchMatch(QStringView text, qsizetype at)
+{
+    // A pattern that starts with a stand-in never starts inside a pair.
+    return !(at > 0 && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate());
 }
 
 QChar DocumentText::at(int pos) const

@@ -74,6 +74,14 @@ public:
     QString text() const;
     // The text in [from, to), clamped to the text.
     QString text(int from, int to) const;
+    // The text in [from, to) as search compares it, for speed: line breaks as
+    // U+2029 and the characters a document takes as their stand-ins, one for
+    // one, so that positions are the text's. Patterns go through
+    // toSearchForm(); a match at `at` counts only when isSearchMatch() says
+    // so (a stand-in is never the second half of a pair).
+    QString searchText(int from, int to) const;
+    static QString toSearchForm(const QString &pattern);
+    static bool isSearchMatch(QStringView text, qsizetype at);
     // The character at pos, '\n' for a line break; a null QChar outside the text.
     QChar at(int pos) const;
 

@@ -43,7 +43,7 @@ struct Scanner {
 
     QString read(int from, int to) const
     {
-        QString s = text.text(from, to);
+        QString s = text.searchText(from, to);
         if (upper)
             toUpperInPlace(s);
         return s;
@@ -51,8 +51,13 @@ struct Scanner {
 
     // chunk holds the match at i; the character after it is in chunk too, or
     // the match ends the text.
-    bool accepted(const QString &chunk, qsizetype i) const
+    // chunk starts at text position start.
+    bool accepted(const QString &chunk, qsizetype i, qint64 start) const
     {
+        if (i == 0 && start > 0 && chunk.at(0).isLowSurrogate() && text.at(int(start - 1)).isHighSurrogate())
+            return false;
+        if (!DocumentText::isSearchMatch(chunk, i))
+            return false;
         if (!wholeWord)
             return true;
         const qsizetype after = i + pattern.size();
@@ -73,7 +78,7 @@ struct Scanner {
             const qsizetype lastStart = stop == length ? chunk.size() - L : span - 1;
             qsizetype i = 0;
             while ((i = chunk.indexOf(pattern, i)) >= 0 && i <= lastStart) {
-                if (accepted(chunk, i))
+                if (accepted(chunk, i, pos))
                     return int(pos + i);
                 ++i;
             }
@@ -98,7 +103,7 @@ struct Scanner {
             qsizetype i = hi - lo;
             // lastIndexOf reads a negative start as counted from the end.
             while (i >= 0 && (i = chunk.lastIndexOf(pattern, i)) >= 0) {
-                if (accepted(chunk, i))
+                if (accepted(chunk, i, lo))
                     return lo + int(i);
                 --i;
             }
@@ -130,7 +135,7 @@ bool SearchEngine::findNext(const DocumentText &text, TextSelection &sel)
     const bool continuing = S == st.findPos && !st.fromStart;
     const bool afterReplacement = continuing && st.insertedStart >= 0 && st.insertedStart == S;
     const int c = S + (continuing ? (down ? 1 : -1) : 0);
-    Scanner scan{text, text.length(), st.findText, !st.matchCase, st.wholeWord};
+    Scanner scan{text, text.length(), DocumentText::toSearchForm(st.findText), !st.matchCase, st.wholeWord};
     int match = -1;
     if (!scan.pattern.isEmpty()) {
         if (scan.upper)

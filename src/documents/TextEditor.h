@@ -82,6 +82,8 @@ private:
     // The text of the document goes through content(); these stay inside.
     using QPlainTextEdit::appendHtml;
     using QPlainTextEdit::appendPlainText;
+    using QPlainTextEdit::clear;
+    using QPlainTextEdit::cursorForPosition;
     using QPlainTextEdit::document;
     using QPlainTextEdit::find;
     using QPlainTextEdit::insertPlainText;

@@ -177,6 +177,8 @@ private slots:
         QTest::newRow("replacement longer than a block") << "NEEDLE" << letters(Max + 50, u'A') << false;
         QTest::newRow("a line break never matches a soft break") << "z\na" << "-" << false;
         QTest::newRow("a real U+2029 is found and put in") << "\u2029" << "<\u2029>" << false;
+        // U+10400 is D801 DC00: its second half is no U+2029.
+        QTest::newRow("a pair's second half is no stand-in") << "\u2029c" << "-" << false;
     }
     void searchSeesOneLine()
     {
@@ -187,7 +189,7 @@ private slots:
         QString model = letters(3 * Max);
         for (int k = 1; k <= 2; ++k)
             model.replace(k * Max - 4, 8, QStringLiteral("-NEEDLE-"));
-        model += "\nzz\nab\u2029cd";
+        model += "\nzz\nab\u2029cd\U00010400cd";
         QTextDocument doc;
         DocumentText text(&doc);
         text.setText(model);
