@@ -357,16 +357,6 @@ void DocumentText::readMarks(int from, int to)
     m_soft.insert(at, found.begin(), found.end());
 }
 
-void DocumentText::setSoft(int sepPos, bool soft)
-{
-    const auto it = std::lower_bound(m_soft.begin(), m_soft.end(), sepPos);
-    const bool has = it != m_soft.end() && *it == sepPos;
-    if (soft && !has)
-        m_soft.insert(it, sepPos);
-    else if (!soft && has)
-        m_soft.erase(it);
-}
-
 // ---- changes made elsewhere ----
 
 void DocumentText::onContentsChange(int from, int removed, int added)

@@ -163,7 +163,6 @@ private:
     // The list for the separators before the blocks from block(from) up to
     // position `to`, as their marks say.
     void readMarks(int from, int to);
-    void setSoft(int sepPos, bool soft);
     bool softAt(int sepPos) const;
     void replaceQuietly(QTextCursor &cursor, const QString &docText);
     // Inserts document-form text at cursor (no selection) and marks its soft
