@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QShortcut>
 
 using namespace MenuItems;
 
@@ -88,6 +89,12 @@ AppActions::AppActions(QMainWindow *w)
     helpContents = command(w, "mnuHelpContents", QStringLiteral("&Contents"));
     helpIndex = command(w, "mnuHelpIndex", QStringLiteral("&Index"));
     about = command(w, "mnuHelpAbout", QStringLiteral("&About"));
+    // F1 anywhere in the main window (a document's editor included) is
+    // Contents. A shortcut of the window, not of the item: the Help menu
+    // keeps showing its items as it always has.
+    auto *contentsKey = new QShortcut(QKeySequence(Qt::Key_F1), w);
+    contentsKey->setObjectName(QStringLiteral("helpContentsKey"));
+    QObject::connect(contentsKey, &QShortcut::activated, helpContents, &QAction::trigger);
 
     showWindow = command(w, "mnuSysTrayShowJotwell", QStringLiteral("&Show Jotwell"));
     QFont bold = showWindow->font();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpContentWidget>
@@ -166,7 +167,9 @@ void HelpWindow::buildUi()
 
     m_browser = new HelpBrowser(m_engine, this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
-    m_browser->setOpenExternalLinks(true);
+    // The browser would hand qthelp links to the desktop as well: every link
+    // comes to followLink() instead.
+    m_browser->setOpenLinks(false);
     m_browser->setFrameShape(QFrame::NoFrame);
 
     m_contents = m_engine->contentWidget();
@@ -225,6 +228,7 @@ void HelpWindow::buildUi()
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::onTopicChanged);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     const auto show = [this](const QUrl &url) { m_browser->setSource(url); };
     connect(m_contents, &QHelpContentWidget::linkActivated, this, show);
     connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this, &HelpWindow::syncContents);
@@ -276,6 +280,17 @@ void HelpWindow::showIndex(const QString &keyword)
 }
 
 void HelpWindow::showPage(const QString &page) { m_browser->setSource(pageUrl(page)); }
+
+void HelpWindow::followLink(const QUrl &url)
+{
+    // The browser hands links over already resolved against the page shown.
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("qthelp"))
+        m_browser->setSource(url);
+    else if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+    // Anything else (a local file, an unknown scheme) is neither help nor the web.
+}
 
 QUrl HelpWindow::topic() const { return m_topic; }
 

@@ -74,6 +74,9 @@ private:
     void bringForward();
     void syncContents();
     void onTopicChanged(const QUrl &url);
+    // A link clicked in a topic: help pages open here, web and mail links on
+    // the desktop.
+    void followLink(const QUrl &url);
 
     QHelpEngine *m_engine = nullptr;
     bool m_ready = false;

@@ -1,8 +1,14 @@
 #include "AppFixture.h"
 
+#include "app/DocumentManager.h"
+#include "app/AppActions.h"
+#include "app/MainWindow.h"
 #include "dialogs/HelpWindow.h"
+#include "documents/DocumentWindow.h"
+#include "documents/TextEditor.h"
 #include "platform/HelpRequest.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -11,6 +17,8 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
@@ -70,7 +78,49 @@ HelpWindow *installedWindow(const HelpWindow *own)
     return count == 1 ? found : nullptr;
 }
 
+// Where the link to href sits in the browser's page, scrolled into view; a
+// null point when the page has no such link.
+QPoint linkPoint(QTextBrowser *browser, const QString &href)
+{
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment part = it.fragment();
+            if (!part.charFormat().isAnchor() || part.charFormat().anchorHref() != href || part.length() < 2)
+                continue;
+            QTextCursor inside(browser->document());
+            inside.setPosition(part.position() + part.length() / 2);
+            browser->setTextCursor(inside);
+            browser->ensureCursorVisible();
+            return browser->cursorRect(inside).center();
+        }
+    return QPoint();
+}
+
 } // namespace
+
+// Stands in for the desktop's browser and mail program while it lives: every
+// address the program hands to the desktop ends up in opened.
+class DesktopStandIn : public QObject {
+    Q_OBJECT
+public:
+    DesktopStandIn()
+    {
+        for (const QString &scheme : schemes())
+            QDesktopServices::setUrlHandler(scheme, this, "openUrl");
+    }
+    ~DesktopStandIn() override
+    {
+        for (const QString &scheme : schemes())
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+
+private:
+    static QStringList schemes() { return {"qthelp", "http", "https", "mailto", "file"}; }
+};
 
 class tst_helpwindow : public QObject {
     Q_OBJECT
@@ -266,6 +316,114 @@ private slots:
 
         QVERIFY(!HelpWindow::preparePrivateCollection(dir.filePath(QStringLiteral("missing.qch")),
                                                       dir.filePath(QStringLiteral("other.qhc"))));
+    }
+
+    // Links between topics stay in the help window; the desktop is asked for
+    // nothing (a qthelp address means nothing to a web browser).
+    void topicLinkIsFollowedInside_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("overview to a topic") << "overview.html" << "clipgrab.html" << "Clip Grab Modes";
+        QTest::newRow("topic to a topic") << "find.html" << "find-replace.html" << "Find & Replace Text";
+        QTest::newRow("back to the overview") << "tray.html" << "overview.html" << "Jotwell Overview";
+    }
+
+    void topicLinkIsFollowedInside()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, href);
+        QFETCH(QString, title);
+        DesktopStandIn desktop;
+        window->showPage(page);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *browser = window->findChild<QTextBrowser *>();
+        const QPoint at = linkPoint(browser, href);
+        QVERIFY2(!at.isNull(), qPrintable(page + QStringLiteral(" has no link to ") + href));
+
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(desktop.opened, QList<QUrl>());
+        const QUrl target(QStringLiteral("qthelp://org.jotwell.help/doc/") + href);
+        QCOMPARE(browser->source(), target);
+        QCOMPARE(window->topic(), target);
+        QCOMPARE(window->topicTitle(), title);
+        QVERIFY(browser->toPlainText().contains(title));
+        // Back returns to the page the link was on.
+        browser->backward();
+        QCOMPARE(window->topic().fileName(), page);
+    }
+
+    // Web and mail links go to the desktop; the topic stays. Any other
+    // address is opened nowhere.
+    void outsideLinkGoesToTheDesktop_data()
+    {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("https") << "https://example.org/jotwell?page=1#top" << true;
+        QTest::newRow("http") << "http://example.org/" << true;
+        QTest::newRow("mailto") << "mailto:someone@example.org" << true;
+        QTest::newRow("local file") << "file:///etc/hostname" << false;
+    }
+
+    void outsideLinkGoesToTheDesktop()
+    {
+        QFETCH(QString, href);
+        QFETCH(bool, handedOver);
+        DesktopStandIn desktop;
+        window->showPage(QStringLiteral("find.html"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *browser = window->findChild<QTextBrowser *>();
+        const QUrl page = browser->source();
+        // The link is added to the page shown, as a topic would carry it.
+        QTextCursor end(browser->document());
+        end.movePosition(QTextCursor::End);
+        end.insertHtml(QStringLiteral("<p><a href=\"%1\">outside link</a></p>").arg(href.toHtmlEscaped()));
+        const QPoint at = linkPoint(browser, href);
+        QVERIFY(!at.isNull());
+
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(desktop.opened, handedOver ? QList<QUrl>{QUrl(href)} : QList<QUrl>());
+        QCOMPARE(browser->source(), page);
+        QCOMPARE(window->topic(), page);
+        QVERIFY(browser->toPlainText().contains(QStringLiteral("outside link")));
+    }
+
+    // F1 asks for the contents wherever the focus is in the main window:
+    // with no document, and in a document's editor (its menus then show).
+    void f1InTheMainWindowAsksForTheContents_data()
+    {
+        QTest::addColumn<int>("documents");
+        QTest::newRow("no document") << 0;
+        QTest::newRow("one document's editor") << 1;
+        QTest::newRow("the active one of two") << 2;
+    }
+
+    void f1InTheMainWindowAsksForTheContents()
+    {
+        QFETCH(int, documents);
+        AppFixture f;   // starts with one empty document
+        if (documents == 0)
+            QVERIFY(f.doc(1)->close());
+        while (f.documents()->openCount() < documents)
+            f.documents()->newDocument();
+        QApplication::setActiveWindow(f.main);
+        QVERIFY(QTest::qWaitForWindowActive(f.main));
+        QWidget *target = f.main;
+        // The menu bar shows the main window's menus, or the document's.
+        QMenu *firstMenu = f.main->actions().mainMenus.constFirst();
+        if (documents > 0) {
+            target = f.active()->editor();
+            target->setFocus();
+            QCoreApplication::processEvents();
+            QCOMPARE(QApplication::focusWidget(), target);
+            firstMenu = f.active()->menuBarMenus().constFirst();
+        }
+        QCOMPARE(f.main->menuBar()->actions().constFirst(), firstMenu->menuAction());
+
+        QTest::keyClick(target, Qt::Key_F1);
+        QCOMPARE(f.script.helpRequests, (QList<QPair<int, int>>{{15, 0}}));
+        VERIFY_PROMPTS(f);
     }
 
     // The program's handler: one window for the run, raised when asked again,
