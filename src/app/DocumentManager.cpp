@@ -81,7 +81,7 @@ void DocumentManager::onActivated(QMdiSubWindow *w)
 bool DocumentManager::isFileOpen(const QString &path) const
 {
     for (DocumentWindow *w : documents())
-        if (w->caption() == path)
+        if (w->filePath() == path)
             return true;
     return false;
 }
@@ -171,10 +171,9 @@ void DocumentManager::newDocument()
     QString name;
     if (settings().values().askFileName)
         name = m_fileDialogs.askSaveFileName(QStringLiteral("Untitled.txt"));
-    if (name.isEmpty() && doc)
-        name = FilePaths::untitledCaption(doc->slot());
-    if (doc)
-        doc->setCaption(name);
+    // Without a name it keeps the untitled caption of its slot.
+    if (!name.isEmpty() && doc)
+        doc->setFilePath(name);
 }
 
 bool DocumentManager::openFile(const QString &path)
@@ -198,7 +197,7 @@ bool DocumentManager::openFile(const QString &path)
     }
     BusyCursor busy;
     DocumentWindow *doc = createWindow();
-    doc->setCaption(path);
+    doc->setFilePath(path);
     doc->setFormat(loaded.format);
     if (loaded.document)
         doc->editor()->adoptDocument(std::move(loaded.document));
@@ -245,7 +244,10 @@ QString DocumentManager::journalOf(DocumentWindow *doc) const
 DocumentWindow *DocumentManager::restoreDocument(const JournalEntry &entry)
 {
     DocumentWindow *doc = createWindow();
-    doc->setCaption(entry.caption);
+    // An untitled text takes the name of the slot it comes back in: the
+    // one it had may be taken.
+    if (entry.format)
+        doc->setFilePath(entry.caption);
     if (entry.format)
         doc->setFormat(*entry.format);
     doc->editor()->setText(entry.text);

@@ -317,7 +317,8 @@ bool MainWindow::start(const QStringList &files)
     DocumentWindow *doc = m_documents->createWindow();
     if (settings().values().askFileName) {
         const QString name = m_documents->fileDialogs().askSaveFileName(QString());
-        doc->setCaption(name.isEmpty() ? FilePaths::untitledCaption(doc->slot()) : name);
+        if (!name.isEmpty())
+            doc->setFilePath(name);
     }
     RecoveryOffer::run(m_documents);
     refreshStatus();
@@ -377,8 +378,8 @@ void MainWindow::runCycle()
         for (const QPointer<DocumentWindow> w : m_documents->documents()) {
             if (!w || !w->isOpen() || !w->isModified())
                 continue;
-            QString path = w->caption();
-            const bool untitled = FilePaths::isUntitled(path);
+            QString path = w->filePath();
+            const bool untitled = w->isUntitled();
             // A document that never had a file gets the Save dialog, like Save.
             if (untitled)
                 path = m_documents->fileDialogs().askSaveFileName(QStringLiteral("Untitled.txt"));

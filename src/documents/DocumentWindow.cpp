@@ -32,7 +32,7 @@ DocumentWindow::DocumentWindow(int slot, DocumentContext *context, QWidget *pare
     , m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setCaption(FilePaths::untitledCaption(slot));
+    setUntitled();
     setWindowIcon(QIcon(QStringLiteral(":/icons/document.png")));
     m_editor = new TextEditor(this);
     m_editor->setObjectName(QStringLiteral("RichTextBox1"));
@@ -174,9 +174,17 @@ void DocumentWindow::showAsConfigured()
     m_editor->setFocus();
 }
 
-void DocumentWindow::setCaption(const QString &caption)
+void DocumentWindow::setFilePath(const QString &path)
 {
-    setWindowTitle(caption);
+    m_filePath = path;
+    setWindowTitle(path);
+    updateJournal();
+}
+
+void DocumentWindow::setUntitled()
+{
+    m_filePath.clear();
+    setWindowTitle(FilePaths::untitledCaption(m_slot));
     updateJournal();
 }
 
@@ -192,7 +200,7 @@ void DocumentWindow::updateJournal()
         return;
     m_journal->setCaption(caption());
     // An untitled text has no file to be written back to.
-    m_journal->setFormat(FilePaths::isUntitled(caption()) ? std::nullopt : std::optional<TextFormat>(m_format));
+    m_journal->setFormat(isUntitled() ? std::nullopt : std::optional<TextFormat>(m_format));
     m_journal->setModified(m_modified && m_open);
 }
 
@@ -241,7 +249,7 @@ bool DocumentWindow::saveTo(const QString &path)
         Prompt::message(path + QStringLiteral("\r") + result.error, Prompt::Icon::Warning);
         return false;
     }
-    setCaption(path);
+    setFilePath(path);
     setModified(false);
     return true;
 }
@@ -264,9 +272,7 @@ void DocumentWindow::saveAfterAsking(const QString &path)
 void DocumentWindow::save()
 {
     QPointer<DocumentWindow> self(this);
-    const QString path = FilePaths::isUntitled(caption())
-        ? m_context->fileDialogs->askSaveFileName(QStringLiteral("Untitled.txt"))
-        : caption();
+    const QString path = isUntitled() ? m_context->fileDialogs->askSaveFileName(QStringLiteral("Untitled.txt")) : m_filePath;
     if (self)
         saveAfterAsking(path);
 }
@@ -275,9 +281,9 @@ void DocumentWindow::saveAs()
 {
     QPointer<DocumentWindow> self(this);
     QString suggestion = QStringLiteral("Untitled.txt");
-    if (!FilePaths::isUntitled(caption())) {
-        FilePaths::setCurrentDirToFolderOf(caption());
-        suggestion = FilePaths::fileNameOf(caption());
+    if (!isUntitled()) {
+        FilePaths::setCurrentDirToFolderOf(m_filePath);
+        suggestion = FilePaths::fileNameOf(m_filePath);
     }
     const QString path = m_context->fileDialogs->askSaveFileName(suggestion);
     if (self)
@@ -338,9 +344,7 @@ bool DocumentWindow::askToSave()
     if (a == Prompt::Answer::No)
         return true;
     // Yes: the window closes only when its text has been written.
-    const QString path = FilePaths::isUntitled(caption())
-        ? m_context->fileDialogs->askSaveFileName(QStringLiteral("untitled.txt"))
-        : caption();
+    const QString path = isUntitled() ? m_context->fileDialogs->askSaveFileName(QStringLiteral("untitled.txt")) : m_filePath;
     if (path.isEmpty())
         return false;
     emit recentFileUsed(path);

@@ -63,7 +63,13 @@ public:
     int slot() const { return m_slot; }
     // A full path, or "Untitled:" and the slot number.
     QString caption() const { return windowTitle(); }
-    void setCaption(const QString &caption);
+    // The file the text belongs to; empty while it has none.
+    QString filePath() const { return m_filePath; }
+    bool isUntitled() const { return m_filePath.isEmpty(); }
+    // The text belongs to path from now on; the caption shows it.
+    void setFilePath(const QString &path);
+    // The text belongs to no file: captioned "Untitled:" and the slot number.
+    void setUntitled();
     TextEditor *editor() const { return m_editor; }
     // Keeps the text while it is modified; null when the context has no writer.
     DocumentJournal *journal() const { return m_journal; }
@@ -150,6 +156,7 @@ private:
     DocumentContext *m_context;
     TextEditor *m_editor = nullptr;
     DocumentJournal *m_journal = nullptr;
+    QString m_filePath;
     TextFormat m_format;
     bool m_modified = false;
     bool m_open = true;

@@ -239,7 +239,7 @@ private slots:
         f.documents()->newDocument();
         f.documents()->newDocument();
         f.doc(1)->editor()->setText(QStringLiteral("untitled text"));
-        f.doc(2)->setCaption(path);
+        f.doc(2)->setFilePath(path);
         f.doc(2)->editor()->setText(QStringLiteral("named text"));
         f.main->actions().saveAll->trigger();
         f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), chosen);

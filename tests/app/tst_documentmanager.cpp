@@ -79,7 +79,7 @@ private slots:
     {
         AppFixture f;
         DocumentManager *docs = f.documents();
-        f.doc(1)->setCaption(QStringLiteral("/tmp/Notes.txt"));
+        f.doc(1)->setFilePath(QStringLiteral("/tmp/Notes.txt"));
         QVERIFY(docs->isFileOpen(QStringLiteral("/tmp/Notes.txt")));
         QVERIFY(!docs->isFileOpen(QStringLiteral("/tmp/notes.txt")));
         QVERIFY(!docs->isFileOpen(QStringLiteral("/tmp/Notes.txt ")));

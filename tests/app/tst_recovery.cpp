@@ -215,8 +215,12 @@ private slots:
         QCOMPARE(notes->editor()->text(), QString::fromUtf8("caf\xc3\xa9\nline two"));
         QVERIFY(notes->isModified());
         QVERIFY(notes->format() == latin1CrLf);
+        // An untitled text takes the name of the slot it came back in, never
+        // one another window has.
         DocumentWindow *typed = f.doc(3);
-        QCOMPARE(typed->caption(), QStringLiteral("Untitled:2"));
+        QCOMPARE(typed->caption(), QStringLiteral("Untitled:3"));
+        QVERIFY(typed->isUntitled());
+        QCOMPARE(notes->filePath(), QStringLiteral("/nowhere/notes.txt"));
         QCOMPARE(typed->editor()->text(), QStringLiteral("typed \u2029 kept\n"));
         QVERIFY(typed->isModified());
 
@@ -262,7 +266,7 @@ private slots:
             QVERIFY(Journal::list().contains(before.at(2)));
             QCOMPARE(Journal::list().size(), 3);
             // Closed without saving: its own journal goes, the others stay.
-            f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
+            f.script.expectMessage(QStringLiteral("Save the changes to Untitled:2 ?"), Prompt::Icon::Warning,
                                    Prompt::Buttons::YesNoCancel, Prompt::Answer::No);
             f.doc(2)->closeDocument();
             f.documents()->flushJournals();

@@ -76,7 +76,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("kept.txt"));
         AppFixture f;
         DocumentWindow *d = f.doc(1);
-        d->setCaption(path);
+        d->setFilePath(path);
         d->editor()->setText(QStringLiteral("saved on close"));
         f.script.expectMessage(kAsk.arg(path), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());
@@ -92,7 +92,7 @@ private slots:
         AppFixture f;
         DocumentWindow *d = f.doc(1);
         const QString caption = dir.filePath(QStringLiteral("Untitled.TXT"));
-        d->setCaption(caption);
+        d->setFilePath(caption);
         d->editor()->setText(QStringLiteral("x"));
         f.script.expectMessage(kAsk.arg(caption), Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel, Prompt::Answer::Yes);
         QVERIFY(d->close());

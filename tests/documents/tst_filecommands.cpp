@@ -178,7 +178,7 @@ private slots:
         QTemporaryDir dir;
         AppFixture f;
         f.documents()->newDocument();
-        f.doc(2)->setCaption(dir.filePath("two.txt"));
+        f.doc(2)->setFilePath(dir.filePath("two.txt"));
         f.doc(2)->editor()->setText(QStringLiteral("two"));
         f.main->actions().saveAll->trigger();
         f.main->actions().closeAll->trigger();

@@ -69,7 +69,7 @@ private slots:
         TestSupport::writeFile(path, "original");
         AppFixture f;
         settings().update([](Settings &s) { s.backupMode = BackupMode::ReplaceExtension; });
-        f.doc(1)->setCaption(path);
+        f.doc(1)->setFilePath(path);
         f.doc(1)->editor()->setText(QStringLiteral("nnnnnnnnnnnnnnnnnnn\n").repeated(10000));
         f.script.expectMessage(QString(), Prompt::Icon::Warning);
         QVERIFY(!f.doc(1)->saveTo(path));
@@ -130,7 +130,7 @@ private slots:
             if (kind == "full")
                 QProcess::execute("umount", {dir.path()});
         });
-        w->setCaption(target);
+        w->setFilePath(target);
         // Larger than the small file system when the disk is to fill up.
         const QString work = kind == "full" ? QStringLiteral("wwwwwwwwwwwwwwwwwww\n").repeated(10000) : QStringLiteral("unsaved work");
         w->editor()->setText(work);
