@@ -43,11 +43,6 @@ bool setCurrentDirToFolderOf(const QString &path)
 
 QString untitledCaption(int slot) { return QStringLiteral("Untitled:") + QString::number(slot); }
 
-bool isUntitled(const QString &caption)
-{
-    return caption.left(8) == QLatin1String("Untitled") && caption.right(4).toUpper() != QLatin1String(".TXT");
-}
-
 QString dateTimeText(const QDateTime &when)
 {
     const QLocale locale;

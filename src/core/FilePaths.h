@@ -18,8 +18,6 @@ bool setCurrentDirToFolderOf(const QString &path);
 
 // "Untitled:" + slot: the caption of a document without a file.
 QString untitledCaption(int slot);
-// The caption names no file: starts with "Untitled" and does not end in ".TXT".
-bool isUntitled(const QString &caption);
 
 // Date and time as Insert Date/Time writes them: the locale's short date and long time.
 QString dateTimeText(const QDateTime &when);

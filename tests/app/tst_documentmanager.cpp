@@ -87,25 +87,6 @@ private slots:
         QVERIFY(!docs->isFileOpen(QStringLiteral("/tmp/Notes.txt")));
     }
 
-    void untitledRule_data()
-    {
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("untitled");
-        QTest::newRow("slot caption") << "Untitled:3" << true;
-        QTest::newRow("ends in .TXT") << "Untitled.TXT" << false;
-        QTest::newRow("ends in .txt") << "Untitled.txt" << false;
-        QTest::newRow("lower case start") << "untitled:1" << false;
-        QTest::newRow("a path") << "/home/u/a.txt" << false;
-        QTest::newRow("other extension") << "Untitled notes.md" << true;
-    }
-
-    void untitledRule()
-    {
-        QFETCH(QString, caption);
-        QFETCH(bool, untitled);
-        QCOMPARE(FilePaths::isUntitled(caption), untitled);
-    }
-
     void clipboardProcedures()
     {
         AppFixture f;
