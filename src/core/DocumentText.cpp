@@ -196,6 +196,8 @@ QList<int> DocumentText::softBreaks() const
     return out;
 }
 
+bool DocumentText::mayHaveSoftBreaks() const { return m_doc->property(HadSoftBreaks).toBool(); }
+
 bool DocumentText::marksAgree() const
 {
     if (marked(m_doc->firstBlock()))

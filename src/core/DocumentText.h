@@ -100,6 +100,8 @@ public:
     bool continuesLine(const QTextBlock &block) const;
     // Text positions where a line goes on in another block.
     QList<int> softBreaks() const;
+    // Whether the document ever had a soft break (the others skip every repair).
+    bool mayHaveSoftBreaks() const;
     // Whether the list of soft breaks and the marks in the document agree:
     // what undo, redo and another thread will read is what is shown.
     bool marksAgree() const;

@@ -215,12 +215,41 @@ void TextEditor::keyPressEvent(QKeyEvent *e)
             e->accept();
             return;
         }
-        if (e->matches(QKeySequence::Backspace) || e->key() == Qt::Key_Backspace)
-            skipSoftBreaks(true);
-        else if (e->matches(QKeySequence::Delete))
-            skipSoftBreaks(false);
+        const bool backspace = e->matches(QKeySequence::Backspace) || (e->key() == Qt::Key_Backspace && plainKey);
+        const bool del = e->matches(QKeySequence::Delete);
+        if ((backspace || del) && !textCursor().hasSelection() && m_content->mayHaveSoftBreaks()) {
+            // Next to soft breaks the key must take a character, and its
+            // repair of the marks must undo with it: Qt's own single-key
+            // deletion is a step of its own that nothing can join.
+            skipSoftBreaks(backspace);
+            deleteCharacter(backspace);
+            e->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextEditor::deleteCharacter(bool backward)
+{
+    QTextCursor c = textCursor();
+    const QTextDocument *doc = document();
+    if (backward) {
+        if (c.atStart())
+            return;
+        // One code point, as Qt's Backspace takes: an accent goes alone.
+        const int p = c.position();
+        const bool pair = p >= 2 && doc->characterAt(p - 1).isLowSurrogate() && doc->characterAt(p - 2).isHighSurrogate();
+        c.setPosition(p - (pair ? 2 : 1), QTextCursor::KeepAnchor);
+    } else {
+        if (c.atEnd())
+            return;
+        // A whole character, as Qt's Delete takes.
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    }
+    m_content->replace(c, QString());
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 void TextEditor::skipSoftBreaks(bool backward)

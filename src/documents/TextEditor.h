@@ -97,6 +97,7 @@ private:
     // Moves the caret over soft breaks in the direction a Backspace
     // (backward) or Delete deletes, so that the key takes a character.
     void skipSoftBreaks(bool backward);
+    void deleteCharacter(bool backward);
     void replaceWith(const QString &text, int origin);
 
     std::unique_ptr<DocumentText> m_content;

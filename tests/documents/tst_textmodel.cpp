@@ -452,6 +452,29 @@ private slots:
 
     void cleanupTestCase() { qInfo("%d random steps", s_steps); }
 
+    // A line break typed at a soft break and taken back by Backspace: each
+    // key undoes on its own, and every undo step brings back a text that was
+    // there (the repair of the marks is part of the key's step).
+    void backspaceAfterEnterAtASoftBreakUndoes()
+    {
+        TextEditor e;
+        const QString text = QString(5000, QLatin1Char('a')) + "\nbbbb";
+        e.setText(text);
+        e.setSelection(Max, 0);
+        QTest::keyClick(&e, Qt::Key_Return);
+        const QString broken = QString(text).insert(Max, QLatin1Char('\n'));
+        QCOMPARE(e.text(), broken);
+        QTest::keyClick(&e, Qt::Key_Backspace);
+        QCOMPARE(e.text(), text);
+        QVERIFY(e.content().marksAgree());
+        e.undo();
+        QCOMPARE(e.text(), broken);
+        QVERIFY(e.content().marksAgree());
+        e.undo();
+        QCOMPARE(e.text(), text);
+        QVERIFY(e.content().marksAgree());
+    }
+
     // Edits the random walk found wrong once, done with the keys a user
     // presses: a deletion or typing that starts right at the start of a
     // continued block must not turn the soft break into a line break.
