@@ -162,9 +162,7 @@ void DocumentJournal::readPart()
     if (m_file.isEmpty() || m_complete || !m_text)
         return;
     const int length = m_text->length();
-    int end = qMin(length, m_readPos + PartLength);
-    if (end < length && m_text->at(end - 1).isHighSurrogate())
-        ++end;
+    const int end = m_text->partEnd(m_readPos, PartLength);
     if (end > m_readPos) {
         queue(Journal::appendRecord(m_text->text(m_readPos, end)));
         // Each part goes to the writer at once: a buffer of many would be

@@ -292,6 +292,15 @@ bool DocumentText::isSearchMatch(QStringView text, qsizetype at)
     return !(at > 0 && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate());
 }
 
+int DocumentText::partEnd(int from, int maxLength) const
+{
+    const int len = length();
+    int end = qMin(len, from + maxLength);
+    if (end < len && at(end - 1).isHighSurrogate())
+        ++end;
+    return end;
+}
+
 QChar DocumentText::at(int pos) const
 {
     if (pos < 0 || pos >= length())
@@ -367,12 +376,6 @@ void DocumentText::onContentsChange(int from, int removed, int added)
         return;
     const int oldLength = length();
     const int newDocLength = m_doc->characterCount();
-    if (newDocLength - m_docLength != added - removed || from < 0) {
-        // Reported other than it happened: read everything again.
-        rebuild();
-        emit changed(0, oldLength, length());
-        return;
-    }
     // The separator that ends every document may be counted in; it is no
     // text and never changes.
     if (from + removed > m_docLength - 1) {
@@ -380,7 +383,8 @@ void DocumentText::onContentsChange(int from, int removed, int added)
         removed -= over;
         added -= over;
     }
-    if (removed < 0 || added < 0) {
+    if (newDocLength - m_docLength != added - removed || from < 0 || removed < 0 || added < 0) {
+        // Reported other than it happened: read everything again.
         rebuild();
         emit changed(0, oldLength, length());
         return;
@@ -501,17 +505,13 @@ void DocumentText::replaceQuietly(QTextCursor &cursor, const QString &docText)
 {
     const int docFrom = cursor.selectionStart();
     const int docTo = cursor.selectionEnd();
-    const int firstBlock = m_doc->findBlock(docFrom).position();
-    const bool continues = firstBlock > 0 && softAt(firstBlock - 1);
     const int before = m_doc->characterCount();
 
     ++m_own;
     cursor.beginEditBlock();
-    if (cursor.hasSelection()) {
-        cursor.removeSelectedText();
-        // A removal from the start of a block takes the last block's mark.
-        setMark(cursor, continues);
-    }
+    // A removal from the start of a block leaves the last block's mark;
+    // insertRaw() sets the mark of the block it starts in from the list.
+    cursor.removeSelectedText();
     const int end = insertRaw(cursor, docText);
     removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
     m_docLength = m_doc->characterCount();
@@ -547,8 +547,8 @@ int DocumentText::insertRaw(QTextCursor &cursor, const QString &text)
     auto markSoft = [this] { m_doc->setProperty(HadSoftBreaks, true); };
 
     // A block that continues a line may not take line breaks in one call:
-    // the new blocks would copy its mark. A mark the first block took over
-    // from one merged into it would be copied too.
+    // the new blocks would copy its mark. The block's own mark may be wrong
+    // (taken over in a merge, or by the first block): it is set first.
     bool inContinuation = cursor.block().position() > 0 && softAt(cursor.block().position() - 1);
     setMark(cursor, inContinuation);
     qsizetype blockLength = cursor.positionInBlock();

@@ -82,6 +82,9 @@ public:
     QString searchText(int from, int to) const;
     static QString toSearchForm(const QString &pattern);
     static bool isSearchMatch(QStringView text, qsizetype at);
+    // Where a part of at most maxLength characters from `from` ends, never
+    // between the halves of a pair.
+    int partEnd(int from, int maxLength) const;
     // The character at pos, '\n' for a line break; a null QChar outside the text.
     QChar at(int pos) const;
 

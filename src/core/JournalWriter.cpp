@@ -1,6 +1,5 @@
 #include "JournalWriter.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -54,29 +53,20 @@ void JournalWriter::setFailureHandler(std::function<void(const QString &, const 
     m_onFailure = std::move(handler);
 }
 
-void JournalWriter::write(const JournalEntry &entry)
-{
-    Job job;
-    job.kind = Job::Write;
-    job.file = entry.file;
-    job.entry = entry;
-    push(std::move(job));
-}
-
 void JournalWriter::create(const QString &file, QByteArray bytes)
 {
-    push(Job{Job::Create, file, std::move(bytes), {}});
+    push(Job{Job::Create, file, std::move(bytes)});
 }
 
 void JournalWriter::append(const QString &file, QByteArray bytes)
 {
     if (!bytes.isEmpty())
-        push(Job{Job::Append, file, std::move(bytes), {}});
+        push(Job{Job::Append, file, std::move(bytes)});
 }
 
-void JournalWriter::sync(const QString &file) { push(Job{Job::Sync, file, {}, {}}); }
+void JournalWriter::sync(const QString &file) { push(Job{Job::Sync, file, {}}); }
 
-void JournalWriter::remove(const QString &file) { push(Job{Job::Remove, file, {}, {}}); }
+void JournalWriter::remove(const QString &file) { push(Job{Job::Remove, file, {}}); }
 
 void JournalWriter::push(Job job)
 {
@@ -98,10 +88,6 @@ void JournalWriter::close(const QString &file)
 bool JournalWriter::perform(Job &job, QString *reason)
 {
     switch (job.kind) {
-    case Job::Write:
-        close(job.file);
-        m_failed.remove(job.file);
-        return Journal::write(job.entry, reason);
     case Job::Create: {
         close(job.file);
         m_failed.remove(job.file);
@@ -156,18 +142,6 @@ void JournalWriter::flush()
     m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
 }
 
-int JournalWriter::writes() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_writes;
-}
-
-qint64 JournalWriter::lastWriteNs() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lastWriteNs;
-}
-
 void JournalWriter::run()
 {
     std::unique_lock lock(m_mutex);
@@ -183,22 +157,14 @@ void JournalWriter::run()
         m_busy = true;
         const auto onFailure = m_onFailure;
         lock.unlock();
-        QElapsedTimer timer;
-        timer.start();
         QString reason;
-        const bool writing = job.kind == Job::Write || job.kind == Job::Create || job.kind == Job::Append;
         const bool ok = perform(job, &reason);
-        const qint64 ns = timer.nsecsElapsed();
         if (!ok && onFailure)
             onFailure(job.file, reason);
         // The bytes go before the lock is taken again: freeing megabytes takes time.
         job = Job();
         lock.lock();
         m_busy = false;
-        if (ok && writing) {
-            ++m_writes;
-            m_lastWriteNs = ns;
-        }
         if (m_jobs.empty())
             m_idle.notify_all();
     }

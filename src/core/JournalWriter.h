@@ -22,8 +22,6 @@ public:
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
-    // A whole journal in place of file, at once (Journal::write).
-    void write(const JournalEntry &entry);
     // A new journal file beginning with bytes; only its owner may read it.
     void create(const QString &file, QByteArray bytes);
     void append(const QString &file, QByteArray bytes);
@@ -37,17 +35,12 @@ public:
     // the reason; at most once for each journal.
     void setFailureHandler(std::function<void(const QString &file, const QString &reason)> handler);
 
-    // Writes done so far, and the time the last took (tests and measurements).
-    int writes() const;
-    qint64 lastWriteNs() const;
-
 private:
     struct Job {
-        enum Kind { Write, Create, Append, Sync, Remove };
-        Kind kind = Write;
+        enum Kind { Create, Append, Sync, Remove };
+        Kind kind = Create;
         QString file;
         QByteArray bytes;
-        JournalEntry entry;
     };
     void run();
     void push(Job job);
@@ -65,8 +58,6 @@ private:
     std::deque<Job> m_jobs;
     bool m_busy = false;
     bool m_stop = false;
-    int m_writes = 0;
-    qint64 m_lastWriteNs = 0;
     std::function<void(const QString &, const QString &)> m_onFailure;
     std::thread m_thread;
 };

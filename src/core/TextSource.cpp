@@ -28,9 +28,7 @@ bool DocumentSource::next(QString &part)
 {
     if (m_pos >= m_length)
         return false;
-    int end = qMin(m_length, m_pos + PartLength);
-    if (end < m_length && m_text.at(end - 1).isHighSurrogate())
-        ++end;
+    const int end = m_text.partEnd(m_pos, PartLength);
     part = m_text.text(m_pos, end);
     m_pos = end;
     return true;

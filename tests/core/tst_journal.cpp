@@ -193,7 +193,7 @@ private slots:
         const QString file = Journal::newFileName();
         {
             JournalWriter writer;
-            writer.write(JournalEntry{file, "Untitled:1", std::nullopt, "last words"});
+            writer.create(file, Journal::encode(JournalEntry{file, "Untitled:1", std::nullopt, "last words"}));
         }
         JournalEntry e;
         QVERIFY(Journal::read(file, &e));
