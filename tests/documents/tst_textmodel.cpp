@@ -101,7 +101,8 @@ public:
         } else if (kind < 92) {
             what = move();
         } else {
-            what = select() + ", then " + type(Typed.at(m_rng.bounded(int(Typed.size()))));
+            what = select();
+            what += ", then " + type(Typed.at(m_rng.bounded(int(Typed.size()))));
         }
         check(what);
         if (failure.isEmpty() && steps % 20 == 0)
@@ -259,7 +260,9 @@ private:
             clipboard->setText(QStringLiteral("one\r\ntwo\rthree\n") + randomText(5));
         const QString text = clipboard->text();
         sendKey(Qt::Key_V, Qt::ControlModifier, QString());
-        replaceSelection(DocumentText::fromForeign(text));
+        // Nothing to paste leaves the selection as it is.
+        if (!text.isEmpty())
+            replaceSelection(DocumentText::fromForeign(text));
         return QStringLiteral("paste with Ctrl+V");
     }
 
