@@ -131,17 +131,22 @@ AppActions::AppActions(QMainWindow *w)
         help,
     };
     windowMenu = menuOf(w, "mnuWindow", QStringLiteral("&Window"), {cascade, tileHorizontal, tileVertical, arrangeIcons});
-    documentMenus = {
-        menuOf(w, "mnuOptions", QStringLiteral("&Options"),
-               {toolbar, statusBar, clipGrab, clearClipboard, separator(w, "optSeparatorOne"), font, settings}),
-        windowMenu,
-        help,
-    };
+    // The same commands in a second menu are items of that menu's own.
+    QMenu *documentOptions = addMenu(w, "mnuOptions", QStringLiteral("&Options"));
+    for (QAction *a : {toolbar, statusBar, clipGrab, clearClipboard})
+        addMirror(documentOptions, a);
+    documentOptions->addAction(separator(w, "optSeparatorOne"));
+    documentOptions->addAction(font);
+    addMirror(documentOptions, settings);
+    documentMenus = {documentOptions, windowMenu, help};
 
     // The tray's pop-up menu; never part of the menu bar.
-    trayMenu = menuOf(w, "mnuSystray", QStringLiteral("&Systray"),
-                      {showWindow, separator(w, "mnuSystraySeparator1"), trayClipGrab, settings,
-                       separator(w, "mnuSystraySeparator2"), about, separator(w, "mnuSystraySeparator3"), exit});
+    trayMenu = menuOf(w, "mnuSystray", QStringLiteral("&Systray"), {showWindow, separator(w, "mnuSystraySeparator1"), trayClipGrab});
+    addMirror(trayMenu, settings);
+    trayMenu->addAction(separator(w, "mnuSystraySeparator2"));
+    addMirror(trayMenu, about);
+    trayMenu->addAction(separator(w, "mnuSystraySeparator3"));
+    addMirror(trayMenu, exit);
     trayMenu->setDefaultAction(showWindow);
 }
 

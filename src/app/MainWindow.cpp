@@ -38,6 +38,11 @@
 
 namespace {
 
+// Room left for the window manager's frame before it is known.
+const QMargins FrameAllowance(8, 32, 8, 8);
+// How long the window manager gets to frame a new window.
+constexpr int FrameSettleMs = 300;
+
 // A step of the cycle that fails is skipped; the next one still runs.
 template<typename F>
 void skipOnFailure(F &&step)
@@ -131,6 +136,12 @@ bool MainWindow::raiseOpenDialog()
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal)
         return false;
+    // The window it belongs to shows with it; a minimised dialog comes back.
+    if (isMinimized() || !isVisible())
+        showNormal();
+    if (modal->isMinimized())
+        modal->showNormal();
+    modal->show();
     modal->raise();
     modal->activateWindow();
     return true;
@@ -163,7 +174,11 @@ void MainWindow::connectActions()
     // Both only take note: the next cycle does the work.
     connect(a.closeAll, &QAction::triggered, this, [this] { m_closeAllPending = true; });
     connect(a.saveAll, &QAction::triggered, this, [this] { m_saveAllPending = true; });
-    connect(a.exit, &QAction::triggered, this, &QWidget::close);
+    // From the tray a dialog may be open: it is answered first, the program goes on.
+    connect(a.exit, &QAction::triggered, this, [this] {
+        if (!raiseOpenDialog())
+            close();
+    });
 
     connect(a.toolbar, &QAction::triggered, this,
             [] { settings().update([](Settings &s) { s.toolBarVisible = !s.toolBarVisible; }); });
@@ -192,12 +207,7 @@ void MainWindow::connectActions()
     connect(a.about, &QAction::triggered, this, &MainWindow::showAboutDialog);
     connect(a.helpContents, &QAction::triggered, this, [] { Prompt::current().help(15, 0); });
     connect(a.helpIndex, &QAction::triggered, this, [] { Prompt::current().help(257, 0); });
-    connect(a.showWindow, &QAction::triggered, this, [this] {
-        if (isMinimized() || !isVisible())
-            showNormal();
-        raise();
-        activateWindow();
-    });
+    connect(a.showWindow, &QAction::triggered, this, &MainWindow::comeToFront);
 
     connect(a.toolNew, &QAction::triggered, this, [this] { openFromToolbar(&DocumentManager::newDocument); });
     connect(a.toolOpen, &QAction::triggered, this, [this] { openFromToolbar(&DocumentManager::openFileCommand); });
@@ -292,10 +302,21 @@ bool MainWindow::start(const QStringList &files)
     // Shown normal and centred at the design size (592 x 287 at 96 dpi with the
     // 8-point design font, 13 pixels a line), grown in step with a larger desktop font.
     const qreal scale = qMax<qreal>(1.0, fontMetrics().height() / 13.0);
-    resize(qMax(qRound(592 * scale), m_status->widthNeeded()), qRound(287 * scale));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    QSize size(qMax(qRound(592 * scale), m_status->widthNeeded()), qRound(287 * scale));
+    // Never wider or taller than the screen, frame included: the status
+    // panels give way first.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry().marginsRemoved(FrameAllowance);
+        m_status->limitWidth(room.width());
+        size = size.boundedTo(room.size());
+        resize(size);
+        move(room.center() - rect().center());
+    } else {
+        resize(size);
+    }
     show();
+    // Once the window manager has framed it, the whole frame is on the screen.
+    QTimer::singleShot(FrameSettleMs, this, &MainWindow::keepOnScreen);
 
     settings().load();
     const Settings &s = settings().values();
@@ -333,9 +354,34 @@ bool MainWindow::start(const QStringList &files)
         connect(m_handOff, &HandOff::filesReceived, this, &MainWindow::openFiles);
         m_handOff->listen(m_instance->socketPath());
     }
-    if (!files.isEmpty())
+    if (!files.isEmpty()) {
+        const QPointer<DocumentWindow> startPage = doc;
         openFiles(files);
+        // Started to show files: an empty page beside them is in the way.
+        // One that a start-up grab or the user wrote in, or named, stays.
+        if (startPage && startPage->isOpen() && startPage->isUntitled() && !startPage->isModified()
+            && startPage->editor()->length() == 0 && m_documents->openCount() > 1)
+            startPage->closeDocument();
+    }
     return true;
+}
+
+void MainWindow::keepOnScreen()
+{
+    QScreen *screen = this->screen();
+    if (!screen || isMaximized() || isMinimized() || isFullScreen())
+        return;
+    const QRect room = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    if (frame.width() > room.width() || frame.height() > room.height()) {
+        resize(size().boundedTo(room.size() - border));
+        frame = frameGeometry();
+    }
+    const QPoint inside(qBound(room.left(), frame.left(), qMax(room.left(), room.right() + 1 - frame.width())),
+                        qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() + 1 - frame.height())));
+    if (inside != frame.topLeft())
+        move(inside);
 }
 
 void MainWindow::comeToFront()
@@ -346,6 +392,7 @@ void MainWindow::comeToFront()
         show();
     raise();
     activateWindow();
+    raiseOpenDialog();
 }
 
 void MainWindow::openFiles(const QStringList &paths)
@@ -524,14 +571,19 @@ void MainWindow::changeEvent(QEvent *e)
 void MainWindow::onWindowStateChanged()
 {
     if (isMinimized()) {
-        // Into the tray, but only when there is a tray to come back from.
+        // Into the tray, but only when there is a tray to come back from. A
+        // window with an open dialog stays in the task bar, where the user
+        // looks for the dialog that went down with it.
         if (trayAvailable())
             QTimer::singleShot(0, this, [this] {
-                if (isMinimized())
+                if (isMinimized() && !QApplication::activeModalWidget())
                     hide();
             });
         return;
     }
+    // Restored from the task bar: a dialog minimised on its own comes back too.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isMinimized())
+        raiseOpenDialog();
     const WindowState state = isMaximized() ? WindowState::Maximized : WindowState::Normal;
     settings().update([state](Settings &s) { s.mainWindowState = state; });
 }

@@ -88,6 +88,8 @@ private:
     void bringForward();
     // Shown, restored and raised: a tray double-click, files handed over.
     void comeToFront();
+    // The frame moved (and shrunk) to lie wholly on the screen.
+    void keepOnScreen();
     void onWindowStateChanged();
     void onDocumentClosed();
     QString grabModeName() const;

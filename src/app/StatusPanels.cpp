@@ -45,7 +45,7 @@ void StatusPanels::setText(int number, const QString &text)
     p->setText(text);
     // The grab mode and the document count are read in full, never clipped.
     if (number == 1 || number == 2)
-        p->setMinimumWidth(p->sizeHint().width());
+        p->setMinimumWidth(qMin(p->sizeHint().width(), m_textCap));
 }
 
 void StatusPanels::showKeys(bool numLock, bool capsLock, bool insert)
@@ -55,19 +55,35 @@ void StatusPanels::showKeys(bool numLock, bool capsLock, bool insert)
     m_panels[6]->setEnabled(insert);
 }
 
-int StatusPanels::widthNeeded() const
+namespace {
+// The longest texts panels 1 to 3 show; the others keep their own width.
+const char *const longestTexts[] = {"Clipboard Grab Mode: Paste Current Document", "Number Open Files: 16", "Unsaved"};
+} // namespace
+
+int StatusPanels::textWidth(const QString &text) const
 {
-    // The longest texts panels 1 to 3 show; the others keep their own width.
-    const QStringList longest{QStringLiteral("Clipboard Grab Mode: Paste Current Document"),
-                              QStringLiteral("Number Open Files: 16"), QStringLiteral("Unsaved")};
-    QLabel probe;
+    QLabel probe(text);
+    probe.setFont(m_panels[1]->font());
     probe.setFrameStyle(m_panels[1]->frameStyle());
     probe.setContentsMargins(m_panels[1]->contentsMargins());
+    return probe.sizeHint().width();
+}
+
+void StatusPanels::limitWidth(int width)
+{
+    const int textPanels = textWidth(QLatin1String(longestTexts[0])) + textWidth(QLatin1String(longestTexts[1]));
+    const int rest = widthNeeded() - textPanels;
+    // Each of the two keeps at least room for a few letters.
+    m_textCap = width >= rest + textPanels ? INT_MAX : qMax((width - rest) / 2, textWidth(QStringLiteral("Number")));
+    for (int number : {1, 2})
+        m_panels[number]->setMinimumWidth(qMin(m_panels[number]->sizeHint().width(), m_textCap));
+}
+
+int StatusPanels::widthNeeded() const
+{
     int width = 0;
-    for (const QString &text : longest) {
-        probe.setText(text);
-        width += probe.sizeHint().width();
-    }
+    for (const char *text : longestTexts)
+        width += textWidth(QLatin1String(text));
     for (int i = 4; i <= 7; ++i)
         width += qMax(m_panels[i]->minimumWidth(), m_panels[i]->sizeHint().width());
     // The spacing between panels, the bar's margins and the size grip.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <climits>
 
 class QLabel;
 class QStatusBar;
@@ -24,8 +25,14 @@ public:
     // The width at which every panel reads in full, whatever grab mode and
     // number of documents it shows.
     int widthNeeded() const;
+    // The bar asks for no more than width: on a narrow screen the grab mode
+    // and document count panels give way first, the key panels keep theirs.
+    void limitWidth(int width);
 
 private:
+    int textWidth(const QString &text) const;
+
     QStatusBar *m_bar;
     std::array<QLabel *, 8> m_panels{};
+    int m_textCap = INT_MAX;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/AppInfo.h"
 
+#include "platform/Prompt.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +28,7 @@ AboutDialog::AboutDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About ") + AppInfo::title());
-    setModal(true);
+    Prompt::setModality(this);
 
     m_title = centredLabel(AppInfo::title(), "Title", this);
     QFont titleFont = m_title->font();

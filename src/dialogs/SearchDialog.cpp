@@ -24,6 +24,7 @@ SearchDialog::SearchDialog(SearchEngine *engine, std::function<EditableText *()>
 {
     setObjectName(QLatin1String(name));
     setWindowTitle(title);
+    Prompt::setModality(this);
 
     m_findLabel = named(new QLabel(QStringLiteral("&Find What:"), this), "Label1");
     m_findEdit = named(new QLineEdit(this), "Text1", "Text to Find");

@@ -56,9 +56,10 @@ SettingsDialog::SettingsDialog(QWidget *parent, int lastTab)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Jotwell Settings"));
-    setModal(true);
+    Prompt::setModality(this);
 
     m_tabs = named(new QTabWidget(this), "TabStrip1", "File & Program Settings");
+    m_tabs->setAccessibleName(m_tabs->toolTip());
     struct Tab {
         QWidget *page;
         const char *name;

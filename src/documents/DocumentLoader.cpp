@@ -4,6 +4,8 @@
 #include "documents/TextEditor.h"
 #include "platform/AppInfo.h"
 
+#include "platform/Prompt.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -59,7 +61,7 @@ void waitPainting(QThread &worker, Job &job, const QString &label, QWidget *dial
     QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 1000, dialogParent);
     dialog.setObjectName(QStringLiteral("openProgress"));
     dialog.setWindowTitle(AppInfo::title());
-    dialog.setWindowModality(Qt::ApplicationModal);
+    Prompt::setModality(&dialog);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
     dialog.setMinimumDuration(0);
@@ -150,7 +152,7 @@ void insert(TextEditor *editor, const QString &text, QWidget *dialogParent)
             dialog = std::make_unique<QProgressDialog>(pastingLabel(text), QString(), 0, 1000, dialogParent);
             dialog->setObjectName(QStringLiteral("pasteProgress"));
             dialog->setWindowTitle(AppInfo::title());
-            dialog->setWindowModality(Qt::ApplicationModal);
+            Prompt::setModality(dialog.get());
             dialog->setMinimumDuration(0);
             dialog->setCancelButton(nullptr);
             dialog->show();

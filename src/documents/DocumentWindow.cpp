@@ -37,6 +37,9 @@ DocumentWindow::DocumentWindow(int slot, DocumentContext *context, QWidget *pare
     m_editor = new TextEditor(this);
     m_editor->setObjectName(QStringLiteral("RichTextBox1"));
     setWidget(m_editor);
+    // A screen reader names the editor by its document.
+    m_editor->setAccessibleName(windowTitle());
+    connect(this, &QWidget::windowTitleChanged, m_editor, &QWidget::setAccessibleName);
     if (m_context->journals) {
         m_journal = new DocumentJournal(m_context->journals, this);
         m_journal->follow(&m_editor->content());
@@ -57,21 +60,21 @@ void DocumentWindow::buildMenus()
 {
     const FileCommands &c = m_context->fileCommands;
     m_fileMenu = addMenu(this, "mnuFile", QStringLiteral("&File"));
-    m_fileMenu->addAction(c.newFile);
-    m_fileMenu->addAction(c.open);
+    addMirror(m_fileMenu, c.newFile);
+    addMirror(m_fileMenu, c.open);
     m_closeAction = addItem(m_fileMenu, "mnuFileClose", QStringLiteral("&Close"), QKeySequence(QStringLiteral("Ctrl+F4")));
-    m_fileMenu->addAction(c.closeAll);
+    addMirror(m_fileMenu, c.closeAll);
     addSeparator(m_fileMenu, "mnuFSep1");
     m_saveAction = addItem(m_fileMenu, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
     m_saveAction->setEnabled(false);
     m_saveAsAction = addItem(m_fileMenu, "mnuFileSaveAs", QStringLiteral("Save &As..."));
-    m_fileMenu->addAction(c.saveAll);
+    addMirror(m_fileMenu, c.saveAll);
     addSeparator(m_fileMenu, "mnuFSep2");
     m_printAction = addItem(m_fileMenu, "mnuFilePrint", QStringLiteral("&Print"), QKeySequence(QStringLiteral("Ctrl+P")));
     for (QAction *a : c.recentFiles)
-        m_fileMenu->addAction(a);
+        addMirror(m_fileMenu, a);
     addSeparator(m_fileMenu, "mnuFSep3");
-    m_fileMenu->addAction(c.exit);
+    addMirror(m_fileMenu, c.exit);
 
     m_editMenu = addMenu(this, "mnuEdit", QStringLiteral("&Edit"));
     m_undoAction = addItem(m_editMenu, "mnuEditUndo", QStringLiteral("&Undo"));

@@ -33,4 +33,33 @@ inline QAction *addSeparator(QMenu *menu, const char *name)
     return a;
 }
 
+// An item in menu that shows and does what source does. Each menu gets items
+// of its own: a screen reader keeps an item under the first menu that showed
+// it, so one item in two menus reads wrong in the second.
+inline QAction *addMirror(QMenu *menu, QAction *source)
+{
+    auto *a = new QAction(menu);
+    a->setObjectName(source->objectName());
+    a->setSeparator(source->isSeparator());
+    a->setCheckable(source->isCheckable());
+    a->setMenuRole(source->menuRole());
+    const auto follow = [a, source] {
+        a->setText(source->text());
+        a->setIcon(source->icon());
+        a->setShortcuts(source->shortcuts());
+        a->setFont(source->font());
+        a->setData(source->data());
+        a->setToolTip(source->toolTip());
+        a->setChecked(source->isChecked());
+        a->setEnabled(source->isEnabled());
+        a->setVisible(source->isVisible());
+    };
+    follow();
+    QObject::connect(source, &QAction::changed, a, follow);
+    QObject::connect(source, &QAction::toggled, a, follow);
+    QObject::connect(a, &QAction::triggered, source, [source] { source->trigger(); });
+    menu->addAction(a);
+    return a;
+}
+
 } // namespace MenuItems

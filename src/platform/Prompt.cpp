@@ -45,6 +45,7 @@ public:
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QMessageBox box(toQt(m.icon), m.title, text, buttons, dialogParent());
         box.setTextFormat(Qt::PlainText);
+        setModality(&box);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -78,6 +79,7 @@ public:
                                  [context = r.helpContext] { current().help(1, context); });
             }
         }
+        setModality(&dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
         const QString chosen = dlg.selectedFiles().constFirst();
@@ -86,20 +88,23 @@ public:
 
     std::optional<QFont> font(const QFont &initial) override
     {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), QString(),
-                                             QFontDialog::DontUseNativeDialog);
-        if (!ok)
+        QFontDialog dlg(initial, dialogParent());
+        dlg.setOption(QFontDialog::DontUseNativeDialog);
+        setModality(&dlg);
+        if (dlg.exec() != QDialog::Accepted)
             return std::nullopt;
-        return f;
+        return dlg.selectedFont();
     }
 
     std::optional<QString> folder(const QString &title, const QString &initialDir) override
     {
-        const QString dir = QFileDialog::getExistingDirectory(dialogParent(), title, initialDir);
-        if (dir.isEmpty())
+        QFileDialog dlg(dialogParent(), title, initialDir);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        setModality(&dlg);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return std::nullopt;
-        return dir;
+        return dlg.selectedFiles().constFirst();
     }
 
     bool print(PrintRequest &r) override
@@ -111,6 +116,7 @@ public:
         dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
         if (r.printSelection && r.selectionAvailable)
             r.printer->setPrintRange(QPrinter::Selection);
+        setModality(&dlg);
         if (dlg.exec() != QDialog::Accepted)
             return false;
         r.printSelection = r.printer->printRange() == QPrinter::Selection;
@@ -158,13 +164,16 @@ QWidget *dialogParent()
 {
     if (QWidget *w = QApplication::activeModalWidget())
         return w;
-    if (QWidget *w = QApplication::activeWindow())
-        return w;
-    // The main window when it shows; hidden (refused start, in the tray) it centres nothing.
+    // Hidden in the tray it still owns the dialog: brought back, it shows it.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+        if (qobject_cast<QMainWindow *>(w))
             return w;
-    return nullptr;
+    return QApplication::activeWindow();
+}
+
+void setModality(QDialog *dialog)
+{
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
 } // namespace Prompt

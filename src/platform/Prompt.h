@@ -9,6 +9,8 @@ class QWidget;
 
 // Every message box and common dialog of the program goes through here, so
 // that tests can answer them from a script and check their texts.
+class QDialog;
+
 namespace Prompt {
 
 enum class Icon { None, Critical, Warning, Information, Question };
@@ -69,7 +71,13 @@ QString startFolder(const FileRequest &r);
 // exists or has a suffix, otherwise the name with defaultSuffix added.
 QString openName(const QString &chosen, const QString &defaultSuffix);
 
-// The window dialogs are centred on: the active window, else the main window.
+// The window dialogs belong to: the open modal dialog, else the main window
+// (also while it waits in the tray), else the active window.
 QWidget *dialogParent();
+
+// Makes dialog modal to its parent's window, not to the whole program, so
+// that the tray icon and the help window stay usable while it is open. A
+// dialog without a parent blocks everything, as before.
+void setModality(QDialog *dialog);
 
 } // namespace Prompt

@@ -37,18 +37,61 @@ class tst_openfiles : public QObject {
 private slots:
     void cleanup() { QIcon::setThemeName(QString()); }
 
-    void startUpOpensTheFilesAfterTheFirstDocument()
+    // Started with files, the program shows them; the empty start-up page
+    // goes, unless a start-up grab wrote in it or nothing could be opened.
+    void startUpOpensTheFiles_data()
     {
-        const QString a = file(QStringLiteral("a.txt"), "alpha\n");
-        const QString b = file(QStringLiteral("b c.txt"), "beta\n");
+        QTest::addColumn<GrabMode>("mode");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("pageText");
+
+        const QString untitled = FilePaths::untitledCaption(1);
+        QTest::newRow("the empty page closes") << GrabMode::Off << QStringList{"a.txt", "b c.txt"}
+                                               << QStringList{"a.txt", "b c.txt"} << QString();
+        QTest::newRow("a grab into the page keeps it") << GrabMode::PasteCurrent << QStringList{"a.txt"}
+                                                       << QStringList{untitled, "a.txt"} << QStringLiteral("copied ");
+        QTest::newRow("a grab with a full stop") << GrabMode::PasteNew << QStringList{"a.txt"}
+                                                 << QStringList{untitled, "a.txt"} << QStringLiteral("copied.");
+        QTest::newRow("nothing opened keeps the page") << GrabMode::Off << QStringList{"sub"} << QStringList{untitled}
+                                                       << QString();
+    }
+
+    void startUpOpensTheFiles()
+    {
+        QFETCH(GrabMode, mode);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, pageText);
+        file(QStringLiteral("a.txt"), "alpha\n");
+        file(QStringLiteral("b c.txt"), "beta\n");
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+        QStringList paths;
+        for (const QString &n : names)
+            paths << dir.filePath(n);
+        for (QString &e : expected)
+            if (!e.startsWith(QLatin1String("Untitled")))
+                e = dir.filePath(e);
+
         AppFixture f(false);
-        QVERIFY(f.main->start({a, b}));
+        settings().update([mode](Settings &s) { s.grabMode = mode; });
+        f.setClipboard(QStringLiteral("copied"));
+        const QString folder = dir.filePath(QStringLiteral("sub"));
+        if (names.contains(QLatin1String("sub")))
+            f.script.expectMessage(QStringLiteral("Cannot open ") + folder + QLatin1Char('\r') + folder
+                                       + QStringLiteral(" is not a regular file: it is a folder."),
+                                   Prompt::Icon::Warning);
+        QVERIFY(f.main->start(paths));
         f.main->cycleTimer().stop();
-        QCOMPARE(captions(f), (QStringList{FilePaths::untitledCaption(1), a, b}));
-        QCOMPARE(f.doc(2)->editor()->text(), QStringLiteral("alpha\n"));
-        QCOMPARE(f.active(), f.doc(3));
-        QCOMPARE(f.main->recentFiles()->list().mid(0, 2), (QStringList{b, a}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(captions(f), expected);
+        QCOMPARE(f.active()->caption(), expected.last());
+        if (!pageText.isEmpty())
+            QCOMPARE(f.doc(1)->editor()->text(), pageText);
+        if (expected.contains(dir.filePath(QStringLiteral("a.txt"))))
+            QCOMPARE(f.main->recentFiles()->list().first(), paths.last());
         VERIFY_PROMPTS(f);
+        f.discardAll();
     }
 
     void openFilesGoesThroughOpen_data()

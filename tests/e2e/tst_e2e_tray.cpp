@@ -6,8 +6,12 @@
 #include "app/MainWindow.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
+#include "platform/Prompt.h"
 #include "settings/SettingsStore.h"
 
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -41,6 +45,45 @@ QMenu *openPopup()
             return m;
     return nullptr;
 }
+
+QList<QDialog *> shownDialogs()
+{
+    QList<QDialog *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+            shown << d;
+    return shown;
+}
+
+void clickIcon(int button, int times = 1)
+{
+    const QPoint at = iconCentre();
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times), QStringLiteral("--delay"),
+             QStringLiteral("60"), QString::number(button)});
+}
+
+// Opens the tray menu and chooses the item reached with so many Down keys.
+bool chooseFromTray(int downs, QString *why)
+{
+    clickIcon(3);
+    if (!QTest::qWaitFor([] { return openPopup() != nullptr; }, 5000)) {
+        *why = QStringLiteral("no tray menu opened");
+        return false;
+    }
+    QStringList keys{QStringLiteral("key")};
+    for (int i = 0; i < downs; ++i)
+        keys << QStringLiteral("Down");
+    keys << QStringLiteral("Return");
+    xdotool(keys);
+    if (!QTest::qWaitFor([] { return openPopup() == nullptr; }, 5000)) {
+        *why = QStringLiteral("the tray menu stayed open");
+        return false;
+    }
+    return true;
+}
+
+bool isUp(QWidget *w) { return w->isVisible() && !w->isMinimized(); }
 } // namespace
 
 class tst_e2e_tray : public QObject {
@@ -95,6 +138,90 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), 2, 5000);
         QCOMPARE(f.active()->editor()->text(), QStringLiteral("from the tray."));
         f.main->cycleTimer().stop();
+    }
+
+    // While a dialog is open, the tray's menu opens and its items neither
+    // end the program nor open a second dialog; a dialog minimised with its
+    // window comes back by a double-click on the icon and from the task bar.
+    void trayStaysUsableUnderDialogs_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Settings") << QStringLiteral("Settings");
+        QTest::newRow("About") << QStringLiteral("About");
+        QTest::newRow("Find") << QStringLiteral("Find");
+        QTest::newRow("message box") << QStringLiteral("message");
+    }
+
+    void trayStaysUsableUnderDialogs()
+    {
+        QFETCH(QString, dialog);
+        AppFixture f;
+        QSystemTrayIcon *tray = f.main->trayIcon();
+        QVERIFY(tray);
+        QTRY_VERIFY_WITH_TIMEOUT(tray->isVisible() && !tray->geometry().isEmpty(), 10000);
+        QVERIFY(QTest::qWaitForWindowActive(f.main));
+
+        QString failure;
+        QDialog *seen = nullptr;
+        const auto fail = [&failure](const QString &why) {
+            if (failure.isEmpty())
+                failure = why;
+        };
+        // Runs inside the dialog's own event loop.
+        QTimer::singleShot(0, f.main, [&] {
+            if (!QTest::qWaitFor([&] { return shownDialogs().size() == 1 && shownDialogs().first()->isActiveWindow(); },
+                                 5000)) {
+                fail(QStringLiteral("the dialog did not come up"));
+                return;
+            }
+            seen = shownDialogs().first();
+            QPointer<QDialog> d = seen;
+            QString why;
+            // Exit (last item) and Settings (third) are both refused with the dialog open.
+            for (int downs : {5, 3}) {
+                if (!chooseFromTray(downs, &why))
+                    fail(why);
+                QTest::qWait(300);
+                if (!d || shownDialogs() != QList<QDialog *>{d} || !f.main->isVisible())
+                    fail(QStringLiteral("a tray item ended the program or opened a second dialog"));
+            }
+
+            XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(d->winId())});
+            if (!QTest::qWaitFor([&] { return d && d->isMinimized(); }, 5000))
+                fail(QStringLiteral("the dialog was not minimised"));
+            // The main window went down with it and waits in the task bar, not in the tray.
+            QTest::qWait(300);
+            if (!f.main->isVisible())
+                fail(QStringLiteral("the main window left the task bar"));
+            clickIcon(1, 2);
+            if (!QTest::qWaitFor([&] { return d && isUp(d) && isUp(f.main); }, 5000))
+                fail(QStringLiteral("a double-click on the icon did not bring the dialog back"));
+
+            // The task bar activates the main window.
+            XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(d->winId())});
+            QTest::qWaitFor([&] { return d && d->isMinimized(); }, 5000);
+            XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(f.main->winId())});
+            if (!QTest::qWaitFor([&] { return d && isUp(d) && isUp(f.main); }, 5000))
+                fail(QStringLiteral("activating the main window did not bring the dialog back"));
+            if (d)
+                d->reject();
+        });
+
+        if (dialog == QLatin1String("Settings")) {
+            f.main->actions().settings->trigger();
+        } else if (dialog == QLatin1String("About")) {
+            f.main->actions().about->trigger();
+        } else if (dialog == QLatin1String("Find")) {
+            f.active()->find();
+        } else {
+            Prompt::install(nullptr);
+            Prompt::message(QStringLiteral("A question of the program."));
+            Prompt::install(&f.script);
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(seen);
+        QVERIFY(f.main->isVisible());
+        f.discardAll();
     }
 };
 
