@@ -92,7 +92,10 @@ extra=$(comm -13 <(printf '%s\n' "${files[@]}" | sort) <(find /usr/share/jotwell
 [[ -z "$extra" ]] || fail "running the help added files to the installed tree: $extra"
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq jotwell >>"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove"; }
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq jotwell >>"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
+# With no maintainer scripts or conffiles, remove leaves nothing to purge.
+if dpkg-query -W jotwell >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq jotwell >>"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
+fi
 left=()
 for f in "${files[@]}"; do
     [[ -e "$f" || -L "$f" ]] || continue
