@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -94,7 +95,12 @@ HelpWindow::HelpWindow(const QString &helpDir, QWidget *parent) : QMainWindow(pa
     showPage(QLatin1String(kStartPage));
 }
 
-HelpWindow::~HelpWindow() = default;
+HelpWindow::~HelpWindow()
+{
+    // Before a temporary collection goes; it was the first child, and so the
+    // first to go, anyway.
+    delete m_engine;
+}
 
 QString HelpWindow::helpDirectory()
 {
@@ -123,13 +129,20 @@ bool HelpWindow::preparePrivateCollection(const QString &qchFile, const QString 
     const QString ns = QHelpEngineCore::namespaceName(qchFile);
     if (ns.isEmpty() || !QDir().mkpath(QFileInfo(collectionFile).absolutePath()))
         return false;
+    // Start from the shipped collection, so whatever it carries besides the
+    // topics comes along; the copy is the user's to write.
+    const QString shipped = QFileInfo(qchFile).absolutePath() + QLatin1Char('/') + QLatin1String(kCollectionName);
+    if (!QFileInfo::exists(collectionFile) && QFileInfo::exists(shipped) && QFile::copy(shipped, collectionFile))
+        QFile::setPermissions(collectionFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QHelpEngineCore core(collectionFile);
     core.setReadOnly(false);
     if (!core.setupData())
         return false;
     const QFileInfo wanted(qchFile);
     const QString registered = core.documentationFileName(ns);
-    // A newer program brings newer topics: register them again.
+    // A newer program brings newer topics: register them again. The copied
+    // collection names its topics relative to itself: they are registered
+    // again by their full name.
     if (!registered.isEmpty() && QFileInfo(registered) == wanted
         && wanted.lastModified() <= QFileInfo(collectionFile).lastModified())
         return true;
@@ -140,18 +153,23 @@ bool HelpWindow::preparePrivateCollection(const QString &qchFile, const QString 
 
 void HelpWindow::openCollection(const QString &helpDir)
 {
-    QString collection = helpDir + QLatin1Char('/') + QLatin1String(kCollectionName);
-    // The search index is written beside the collection: a folder the user
-    // cannot write gets a private collection in the cache folder.
-    if (!QFileInfo(helpDir).isWritable() || !QFileInfo(collection).isWritable()) {
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        const QString privateCollection = cache + QStringLiteral("/help/") + QLatin1String(kCollectionName);
-        if (preparePrivateCollection(helpDir + QLatin1Char('/') + QLatin1String(kQchName), privateCollection))
-            collection = privateCollection;
+    // The help engine writes into the collection it opens and its search
+    // index beside it. The installed help folder is never written, not even
+    // by root (the package's files would change under dpkg): every user
+    // works on a copy in the cache folder, or for this run in a temporary one.
+    const QString qch = helpDir + QLatin1Char('/') + QLatin1String(kQchName);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QString collection = cache + QStringLiteral("/help/") + QLatin1String(kCollectionName);
+    if (cache.isEmpty() || !preparePrivateCollection(qch, collection)) {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        collection = m_scratch->isValid() ? m_scratch->filePath(QLatin1String(kCollectionName)) : QString();
+        if (!collection.isEmpty() && !preparePrivateCollection(qch, collection))
+            collection.clear();
     }
     m_engine = new QHelpEngine(collection, this);
     m_engine->setUsesFilterEngine(true);
-    m_ready = m_engine->setupData() && !m_engine->fileData(pageUrl(QLatin1String(kStartPage))).isEmpty();
+    m_ready = !collection.isEmpty() && m_engine->setupData()
+        && !m_engine->fileData(pageUrl(QLatin1String(kStartPage))).isEmpty();
     if (!m_ready)
         return;
     connect(m_engine->searchEngine(), &QHelpSearchEngine::indexingFinished, this, [this] { m_searchIndexed = true; });

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 
 class QHelpEngine;
 class QHelpContentWidget;
@@ -11,6 +12,7 @@ class QHelpSearchQueryWidget;
 class QHelpSearchResultWidget;
 class QLineEdit;
 class QTabWidget;
+class QTemporaryDir;
 class QTextBrowser;
 
 // The program's help viewer: contents, keyword index and full-text search on
@@ -24,9 +26,9 @@ class HelpWindow : public QMainWindow {
 public:
     enum Tab { ContentsTab, IndexTab, SearchTab };
 
-    // helpDir holds jotwell.qch and jotwell.qhc. When the folder cannot be
-    // written (a system-wide install), a private collection in the user's
-    // cache folder refers to the shipped documentation instead.
+    // helpDir holds jotwell.qch and jotwell.qhc; it is only read. The window
+    // opens a copy of the collection in the user's cache folder that refers
+    // to the shipped topics.
     explicit HelpWindow(const QString &helpDir, QWidget *parent = nullptr);
     ~HelpWindow() override;
 
@@ -36,8 +38,9 @@ public:
     static QString helpDirectory();
     // The page shown for a help context number; the overview for an unknown one.
     static QString pageForContext(int context);
-    // Registers qchFile in the collection file (made when missing) unless it
-    // is registered there already with the same file. True when usable.
+    // Registers qchFile in the collection file (when missing, a copy of the
+    // jotwell.qhc beside qchFile, else a new one) unless it is registered
+    // there already with the same file. True when usable.
     static bool preparePrivateCollection(const QString &qchFile, const QString &collectionFile);
     // Makes the one help window of the run answer HelpRequest.
     static void install();
@@ -78,6 +81,8 @@ private:
     // the desktop.
     void followLink(const QUrl &url);
 
+    // Holds the collection for this run when the cache folder cannot.
+    std::unique_ptr<QTemporaryDir> m_scratch;
     QHelpEngine *m_engine = nullptr;
     bool m_ready = false;
     bool m_searchIndexed = false;

@@ -8,7 +8,9 @@
 #include "documents/TextEditor.h"
 #include "platform/HelpRequest.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
+#include <QDirIterator>
 #include <QDialog>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -143,7 +146,10 @@ private slots:
     void helpFilesAreFoundFromTheBuildTree()
     {
         QCOMPARE(QFileInfo(HelpWindow::helpDirectory()).canonicalFilePath(), buildHelpDir());
-        QCOMPARE(QFileInfo(window->collectionFile()).canonicalFilePath(), buildHelpDir() + QStringLiteral("/jotwell.qhc"));
+        // The collection opened is the user's copy, not the one in the help folder.
+        QCOMPARE(QFileInfo(window->collectionFile()).canonicalFilePath(),
+                 QFileInfo(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                           + QStringLiteral("/help/jotwell.qhc")).canonicalFilePath());
 
         QTemporaryDir elsewhere;
         qputenv("JOTWELL_HELP_DIR", elsewhere.path().toLocal8Bit());
@@ -288,6 +294,67 @@ private slots:
         search->search(QStringLiteral("xylophone"));
         QVERIFY(finished.wait(10000));
         QCOMPARE(search->searchResultCount(), 0);
+    }
+
+    // The help folder is only read, whoever runs the program (root may write
+    // anywhere): not a byte, not a file added, with the search index made and
+    // used. With no usable cache folder, a temporary one takes the copy.
+    void helpFolderIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("cacheUsable");
+        QTest::newRow("cache folder") << true;
+        QTest::newRow("no cache folder") << false;
+    }
+
+    void helpFolderIsNeverWritten()
+    {
+        QFETCH(bool, cacheUsable);
+        QTemporaryDir shipped;
+        for (const char *f : {"jotwell.qch", "jotwell.qhc"})
+            QVERIFY(QFile::copy(buildHelpDir() + QLatin1Char('/') + QLatin1String(f), shipped.filePath(QLatin1String(f))));
+        // Every name below the folder with its bytes and modification time.
+        const auto snapshot = [&] {
+            QStringList out;
+            QDirIterator it(shipped.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString name = it.next();
+                QFile f(name);
+                const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                out << name + QLatin1Char(' ') + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+                        + QLatin1Char(' ') + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList before = snapshot();
+        QCOMPARE(before.size(), 2);
+
+        // A cache of its own: the suite's window keeps the usual one.
+        const QByteArray usualCache = qgetenv("XDG_CACHE_HOME");
+        QTemporaryDir cacheHome;
+        QString cache = cacheHome.filePath(QStringLiteral("cache"));
+        if (!cacheUsable) {
+            QFile notAFolder(cache);
+            QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        }
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        {
+            HelpWindow help(shipped.path());
+            qputenv("XDG_CACHE_HOME", usualCache);
+            QVERIFY(help.isReady());
+            QVERIFY2(!help.collectionFile().startsWith(shipped.path()), qPrintable(help.collectionFile()));
+            QVERIFY(QFileInfo(help.collectionFile()).isFile());
+            QCOMPARE(help.collectionFile().startsWith(cache + QLatin1Char('/')), cacheUsable);
+            QTRY_VERIFY_WITH_TIMEOUT(help.isSearchIndexed(), 20000);
+            QSignalSpy finished(help.engine()->searchEngine(), &QHelpSearchEngine::searchingFinished);
+            help.engine()->searchEngine()->search(QStringLiteral("overwrite"));
+            QVERIFY(finished.wait(10000));
+            QVERIFY(help.engine()->searchEngine()->searchResultCount() > 0);
+            help.showRequest(1, 73);
+            QCOMPARE(help.topicTitle(), QStringLiteral("Find Text"));
+        }
+        QCOMPARE(snapshot(), before);
     }
 
     // A help folder the user cannot write: a collection of the user's own

@@ -18,13 +18,14 @@ void prepareEnvironment()
     // Lives for the whole test process.
     static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/jotwell-test-XXXXXX"));
     const QString base = root.path();
-    for (const char *dir : {"home", "config", "runtime", "state"})
+    for (const char *dir : {"home", "config", "runtime", "state", "cache"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(dir));
     QFile::setPermissions(base + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(base + QStringLiteral("/state")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
 }
 
 QString settingsFile() { return SettingsStore::storeFile(SettingsStore::applicationName()); }
