@@ -163,7 +163,7 @@ int run(const QString &dir)
     while (ed->length() < LargeBytes && t.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double openMs = t.nsecsElapsed() / 1e6;
-    spin(300);
+    spin(550);
     const double openStall = openProbe.finish();
     Goal::vsLimit("open_50MB_longest_gui_stall", Goal::statsOf({openStall}), StallLimitMs, false, "max");
     Goal::info("open_50MB_in_process", Goal::fmt(openMs) + " ms until painted; resident +"

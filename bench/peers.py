@@ -36,6 +36,7 @@ QUIET = 0.6
 POLL = 0.01
 WORK = None
 DISPLAY = None
+BUS = None
 ORDER = ["jotwell", "kwrite", "mousepad", "gedit", "featherpad"]
 
 # ---------------------------------------------------------------- files
@@ -66,6 +67,8 @@ def ticks(pid):
     try:
         with open(f"/proc/{pid}/stat") as f:
             rest = f.read().rsplit(")", 1)[1].split()
+        if rest[0] in ("Z", "X"):
+            return None
         return int(rest[11]) + int(rest[12])
     except (OSError, IndexError):
         return None
@@ -95,17 +98,33 @@ def windows_of(pid):
 
 
 def start_x():
+    """A private Xvfb (a display number far from the usual ones) and openbox."""
     global DISPLAY
-    rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
-                            pass_fds=[wfd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(wfd)
-    DISPLAY = ":" + os.read(rfd, 16).decode().strip()
-    os.close(rfd)
-    wm = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": DISPLAY},
+    for n in range(300 + os.getpid() % 200, 700):
+        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            continue
+        xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=open(os.path.join(WORK, "xvfb.log"), "w"))
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}") or xvfb.poll() is not None:
+                break
+            time.sleep(0.05)
+        if xvfb.poll() is None:
+            DISPLAY = f":{n}"
+            break
+    else:
+        sys.exit("no free display for Xvfb")
+    time.sleep(0.3)
+    # A session bus, as on a desktop: without one the GTK and KDE programs
+    # wait on their attempts to reach it.
+    global BUS
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    BUS = bus.stdout.readline().strip()
+    wm = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": DISPLAY, "DBUS_SESSION_BUS_ADDRESS": BUS},
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.0)
-    return [wm, xvfb]
+    return [wm, bus, xvfb]
 
 
 class Busy(Exception):
@@ -118,13 +137,16 @@ def wait_done(pid, t0, start_ticks, sign=None, min_ticks=1, timeout=120.0):
     Returns (seconds from t0 to the end of the work, CPU seconds)."""
     history = []  # (time, ticks)
     signed = sign is None
+    asked = 0.0
     while True:
         now = time.monotonic()
         t = ticks(pid)
         if t is None:
             raise Busy("the program ended")
         history.append((now, t))
-        if not signed:
+        # A sign costs a process (xdotool): asked every 50 ms, not every poll.
+        if not signed and now - asked >= 0.05:
+            asked = now
             signed = bool(sign())
         if signed and t - start_ticks >= min_ticks and now - t0 >= QUIET:
             # Quiet: at most one tick in the last QUIET seconds.
@@ -132,7 +154,7 @@ def wait_done(pid, t0, start_ticks, sign=None, min_ticks=1, timeout=120.0):
             if old is not None and t - old[1] <= 1:
                 # The work ended when the count first reached its final value
                 # (less the one stray tick a blinking caret may add).
-                end = next(h[0] for h in history if h[1] >= t - 1 and h[1] > start_ticks)
+                end = next((h[0] for h in history if h[1] >= t - 1 and h[1] > start_ticks), t0)
                 end = max(end, t0)
                 return end - t0, (t - start_ticks) / HZ
         if now - t0 > timeout:
@@ -165,7 +187,7 @@ class Program:
         os.makedirs(run, mode=0o700)
         self.prepare_home(home)
         env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "XDG_", "QT_", "WAYLAND"))}
-        env.update({"DISPLAY": DISPLAY, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        env.update({"DISPLAY": DISPLAY, "DBUS_SESSION_BUS_ADDRESS": BUS, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                     "XDG_DATA_HOME": os.path.join(home, ".local/share"), "XDG_CACHE_HOME": os.path.join(home, ".cache"),
                     "XDG_RUNTIME_DIR": run, "NO_AT_BRIDGE": "1", "QT_QPA_PLATFORM": "xcb", "LANG": "C.UTF-8"})
         env.update(self.extra_env)
