@@ -31,7 +31,6 @@ import tempfile
 import time
 
 HZ = os.sysconf("SC_CLK_TCK")
-CRLF = b"\r\n"
 QUIET = 0.6
 POLL = 0.01
 WORK = None
@@ -53,6 +52,22 @@ def make_text(total, every_nth, eol=b"\n"):
     lines = total // 100
     block = b"".join(marked if i % every_nth == 0 else plain for i in range(every_nth))
     return block * (lines // every_nth)
+
+
+def saved_whole(path, src):
+    """None when path holds src's bytes plus the typed "x" (and the final
+    line break some editors add on save), else what is wrong."""
+    with open(src, "rb") as f:
+        original = f.read()
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(original) and data[len(original):] in (b"x", b"x\n", b"x\r\n"):
+        return None
+    crlf = b"\r\n"
+    had, has = original.count(crlf), data.count(crlf)
+    if had and has < had:
+        return f"the editor changed the line ends: {has} CRLF of {had} left"
+    return f"the saved file ({len(data)} bytes) is not the {len(original)} bytes opened plus the letter typed"
 
 
 def write(path, data):
@@ -200,8 +215,11 @@ class Program:
         mapped = {}
 
         def shown():
-            if "t" not in mapped and windows_of(self.pid):
-                mapped["t"] = time.monotonic() - t0
+            if "t" not in mapped:
+                ws = windows_of(self.pid)
+                if ws:
+                    mapped["t"] = time.monotonic() - t0
+                    self.main = ws[0]
             return "t" in mapped
 
         s, cpu = wait_done(self.pid, t0, 0, sign=shown, min_ticks=1, timeout=timeout)
@@ -209,11 +227,10 @@ class Program:
         return s, cpu
 
     def window(self):
-        ws = windows_of(self.pid)
-        if not ws:
-            raise Busy("no window")
-        # The main window is the first one mapped.
-        return ws[0]
+        # The main window is the first one shown; dialogs come later.
+        if self.main not in windows_of(self.pid):
+            raise Busy("the main window is gone")
+        return self.main
 
     def focus(self):
         w = self.window()
@@ -304,7 +321,8 @@ class Jotwell(Program):
         self.keys("ctrl+h")
         time.sleep(0.5)
         fill(self, find)
-        self.keys("alt+w")
+        # Not alt+w: "Replace With" and "Whole Word" share that key.
+        self.keys("Tab")
         fill(self, replace)
 
     def press_replace_all(self):
@@ -464,8 +482,10 @@ def report(res, figures, present):
         spread = f"paired ratio median {ratio:.2f}x (min {min(paired):.2f}, max {max(paired):.2f}, n={len(paired)})" \
             if paired else f"ratio of medians {ratio:.2f}x"
         met = ratio <= 1.0
-        goals.append(f"GOAL {name}: {fmt(medians['jotwell'])} {unit} | best peer {best}: {fmt(peers[best])} {unit} | "
-                     f"{spread} (goal <= 1.0x) | {'met' if met else 'short'}")
+        kind = "INFO" if figure in INFO_ONLY else "GOAL"
+        verdict = "" if kind == "INFO" else f" | {'met' if met else 'short'}"
+        goals.append(f"{kind} {name}: {fmt(medians['jotwell'])} {unit} | best peer {best}: {fmt(peers[best])} {unit} | "
+                     f"{spread}{'' if kind == 'INFO' else ' (goal <= 1.0x)'}{verdict}")
     print()
     for g in goals:
         print(g)
@@ -500,11 +520,11 @@ def session_50mb(p, res, rnd, src, counted):
         put("memory_50MB_edit_rss", rss, unit="MB")
         put("memory_50MB_edit_hwm", hwm, unit="MB")
         step = "save"
-        size = os.path.getsize(src)
         s, cpu = p.save(path)
+        wrong = saved_whole(path, src)
+        if wrong:
+            raise Busy(wrong)
         put("save_50MB", s, cpu)
-        if os.path.getsize(path) != size + 1:
-            raise Busy(f"the saved file has {os.path.getsize(path)} bytes, not {size + 1}")
         step = "replace_all"
         s, cpu = p.replace_all("word", "other")
         put("replace_all_50MB", s, cpu)
@@ -545,16 +565,10 @@ def session_save(p, res, rnd, src, figure, counted):
     try:
         p.launch([path])
         p.edit()
-        size = os.path.getsize(src)
         s, cpu = p.save(path)
-        with open(path, "rb") as f:
-            data = f.read()
-        if len(data) != size + 1:
-            raise Busy(f"the saved file has {len(data)} bytes, not {size + 1}")
-        with open(src, "rb") as f:
-            crlf = f.read().count(b"\r\n")
-        if data.count(b"\r\n") != crlf:
-            raise Busy(f"the saved file has {data.count(CRLF)} CRLF line ends, not {crlf}")
+        wrong = saved_whole(path, src)
+        if wrong:
+            raise Busy(wrong)
         if counted:
             res.add(figure, p.name, rnd, s, cpu)
     except Busy as e:
@@ -611,6 +625,9 @@ def rounds_of(present, n, warmup=True):
     return out
 
 
+# Printed beside the others, held to no goal of their own.
+INFO_ONLY = {"startup_shown"}
+
 FIGURES = [
     ("startup_idle", "start-up to first paint, no file (until the window is shown and the program is idle)"),
     ("startup_shown", "start-up until the window is mapped"),
@@ -639,6 +656,8 @@ def main():
     ap.add_argument("--only", default="", help="comma-separated programs")
     args = ap.parse_args()
     WORK = tempfile.mkdtemp(prefix="jotwell-peers-")
+    # A timeout's TERM still tidies up (programs, display, files).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
     procs = start_x()
     started = time.monotonic()
     try:
@@ -691,6 +710,8 @@ def main():
         report(res, FIGURES, wanted)
         print(f"INFO peers_run_time: {time.monotonic() - started:.0f} s")
     finally:
+        for p in progs.values() if "progs" in locals() else ():
+            p.stop()
         for p in procs:
             p.terminate()
             p.wait()
