@@ -32,6 +32,8 @@ import time
 
 HZ = os.sysconf("SC_CLK_TCK")
 QUIET = 0.6
+# Seconds after which a program's session of one kind is not repeated.
+SLOW_S = 60.0
 POLL = 0.01
 WORK = None
 DISPLAY = None
@@ -55,13 +57,17 @@ def make_text(total, every_nth, eol=b"\n"):
 
 
 def saved_whole(path, src):
-    """None when path holds src's bytes plus the typed "x" (and the final
-    line break some editors add on save), else what is wrong."""
+    """None when path holds src's bytes with the "x" typed at the end of the
+    text (before or after its final line break, as each editor places the
+    caret there; a final line break added on save is allowed), else what is
+    wrong. The texts have no other "x"."""
     with open(src, "rb") as f:
         original = f.read()
     with open(path, "rb") as f:
         data = f.read()
-    if data.startswith(original) and data[len(original):] in (b"x", b"x\n", b"x\r\n"):
+    i = data.rfind(b"x")
+    rest = data[:i] + data[i + 1:]
+    if i >= 0 and len(data) - i <= 3 and rest in (original, original + b"\n", original + b"\r\n"):
         return None
     crlf = b"\r\n"
     had, has = original.count(crlf), data.count(crlf)
@@ -288,6 +294,10 @@ class Program:
 
     def replace_all(self, find, replace, timeout=300.0):
         self.focus()
+        # From the top: some replace from the caret down.
+        self.keys("ctrl+Home")
+        time.sleep(0.2)
+        self.settle()
         self.open_replace(find, replace)
         time.sleep(0.3)
         return self.timed(self.press_replace_all, min_ticks=5, timeout=timeout)
@@ -508,7 +518,7 @@ def session_50mb(p, res, rnd, src, counted):
 
     step = "open"
     try:
-        s, cpu = p.launch([path])
+        s, cpu = p.launch([path], timeout=400)
         put("open_50MB", s, cpu)
         rss, hwm = memory(p.pid)
         put("memory_50MB_open_rss", rss, unit="MB")
@@ -520,7 +530,7 @@ def session_50mb(p, res, rnd, src, counted):
         put("memory_50MB_edit_rss", rss, unit="MB")
         put("memory_50MB_edit_hwm", hwm, unit="MB")
         step = "save"
-        s, cpu = p.save(path)
+        s, cpu = p.save(path, timeout=300)
         wrong = saved_whole(path, src)
         if wrong:
             raise Busy(wrong)
@@ -534,7 +544,7 @@ def session_50mb(p, res, rnd, src, counted):
         p.after_replace()
         # The result, read back from a save (untimed).
         step = "replace_all_check"
-        p.save(path)
+        p.save(path, timeout=300)
         with open(path, "rb") as f:
             data = f.read()
         n_other, n_word = data.count(b"other"), data.count(b"word")
@@ -596,7 +606,7 @@ def session_start(p, res, rnd, counted):
 
 def session_many(p, res, rnd, files, counted):
     try:
-        p.launch(files, timeout=400)
+        p.launch(files, timeout=240)
         rss, hwm = memory(p.pid)
         if counted:
             res.add("memory_16docs_rss", p.name, rnd, rss, unit="MB")
@@ -670,7 +680,7 @@ def main():
                 for f, _ in FIGURES:
                     res.note(f, n, "not installed")
         fast = 1 if args.quick else max(args.rounds, 1)
-        slow = 1 if args.quick else max(min(args.rounds, 3), 1)
+        slow = 1 if args.quick else max(min(args.rounds, 2), 1)
         print(f"INFO peers: {', '.join(present)} on display {DISPLAY}; {fast} counted round(s), "
               f"{slow} for 50 MB; 2 cores shared: trust the paired ratios over the raw times", flush=True)
 
@@ -681,21 +691,33 @@ def main():
         src10crlf = os.path.join(WORK, "src-10MB-CRLF.txt")
         write(src10crlf, make_text(10_000_000, 5, b"\r\n"))
 
+        # A program whose session of a kind took longer than SLOW_S is given
+        # no more rounds of that kind (its figure then rests on fewer rounds;
+        # the n= of each figure says how many).
+        took_long = set()
+
+        def run_rounds(kind, rounds, session):
+            for rnd, counted, order in rounds:
+                for n in order:
+                    if (kind, n) in took_long:
+                        continue
+                    t = time.monotonic()
+                    session(progs[n], rnd, counted)
+                    spent = time.monotonic() - t
+                    if spent > SLOW_S:
+                        took_long.add((kind, n))
+                        print(f"   {n}: {kind} took {spent:.0f} s: no more rounds of it", flush=True)
+
         print("== start-up", flush=True)
-        for rnd, counted, order in rounds_of(present, fast + 2):
-            for n in order:
-                session_start(progs[n], res, rnd, counted)
+        run_rounds("start", rounds_of(present, fast + 2),
+                   lambda p, rnd, counted: session_start(p, res, rnd, counted))
         for figure, src in (("save_10MB", src10), ("save_10MB_CRLF", src10crlf)):
             print(f"== {figure}", flush=True)
-            for rnd, counted, order in rounds_of(present, fast):
-                for n in order:
-                    session_save(progs[n], res, rnd, src, figure, counted)
+            run_rounds(figure, rounds_of(present, fast, warmup=False),
+                       lambda p, rnd, counted: session_save(p, res, rnd, src, figure, counted))
         print("== 50 MB: open, edit, save, Replace All, memory", flush=True)
-        for rnd, counted, order in rounds_of(present, slow, warmup=not args.quick):
-            for n in order:
-                t = time.monotonic()
-                session_50mb(progs[n], res, rnd, src50, counted)
-                print(f"   round {rnd} {n}: {time.monotonic() - t:.0f} s", flush=True)
+        run_rounds("50MB", rounds_of(present, slow, warmup=False),
+                   lambda p, rnd, counted: session_50mb(p, res, rnd, src50, counted))
         if not args.quick:
             print("== 15 files of 10 MB", flush=True)
             base = make_text(10_000_000, 5)
@@ -704,9 +726,8 @@ def main():
                 f = os.path.join(WORK, f"many{i:02d}.txt")
                 write(f, f"file {i}\n".encode() + base)
                 files.append(f)
-            for rnd, counted, order in rounds_of(present, 1, warmup=False):
-                for n in order:
-                    session_many(progs[n], res, rnd, files, counted)
+            run_rounds("many", rounds_of(present, 1, warmup=False),
+                       lambda p, rnd, counted: session_many(p, res, rnd, files, counted))
         report(res, FIGURES, wanted)
         print(f"INFO peers_run_time: {time.monotonic() - started:.0f} s")
     finally:
