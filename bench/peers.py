@@ -15,9 +15,16 @@ all of them alike. Each figure is printed for every program (min, median,
 max, CPU), then one GOAL line holds Jotwell to the best peer by the median
 of the paired ratios (Jotwell / that peer in the same round); goal <= 1.0x.
 
-A peer that cannot be driven for a figure (not installed, a key that did
-nothing, a wrong result, a timeout) is named as such and left out of the
-"best peer"; nothing is filled in for it.
+Every result is checked: a save must hold the bytes opened plus the letter
+typed (line ends kept), and Replace All is read back from a save (100,000
+"other", no "word" left). A peer that cannot be driven for a figure (not
+installed, a key that did nothing, a wrong result, a timeout) is named as
+such and left out of the "best peer"; nothing is filled in for it. A program
+whose session of one kind took over SLOW_S seconds gets no more rounds of
+that kind, so that a full run stays near 20-25 minutes on a shared machine.
+
+Usage: bench/peers.py [--quick] [--rounds N] [--only a,b] path/to/jotwell
+(scripts/bench --peers runs it after installing the peers).
 """
 
 import argparse
@@ -510,7 +517,6 @@ def session_50mb(p, res, rnd, src, counted):
     """Open 50 MB, memory, one edit, memory, save, Replace All, memory."""
     path = os.path.join(WORK, f"{p.name}-50MB.txt")
     shutil.copyfile(src, path)
-    fig = lambda f: f if counted else None
 
     def put(figure, value, cpu=None, unit="s"):
         if counted:
