@@ -1,7 +1,9 @@
 // Opening and saving a 50 MB text file, each beside cp of the same file timed
-// in the same run (goal: within 20x of cp), the save also against a fixed
-// reference of 410 ms, the backup step of a save, and the longest time the GUI
-// thread went without turning its event loop while a file opened.
+// in the same run (goal: within 20x of cp), the save also beside the floor of
+// any save of that text timed in the same rounds (the text in one string,
+// encoded and written through QSaveFile: goal within 2x), the backup step of a
+// save, and the longest time the GUI thread went without turning its event
+// loop while a file opened.
 //
 // Peer and Jotwell are timed interleaved, round by round in alternating order
 // (JOTWELL_BENCH_ROUNDS rounds, 5 by default), after one warm-up round of each
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -138,7 +141,20 @@ int openTimed(const QString &path, double *ms, double *stallMs)
     return w->slot();
 }
 
-constexpr double SaveReferenceMs = 410.0;
+constexpr double SaveFloorGoal = 2.0;
+
+// The floor of a save: text already in one string, encoded and written
+// through QSaveFile as a save writes; -1 when it failed.
+double floorSaveOnce(const QString &text, const QString &to)
+{
+    QElapsedTimer t;
+    t.start();
+    QSaveFile f(to);
+    const QByteArray bytes = text.toUtf8();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
 
 void setCounters(benchmark::State &state, const Goal::Stats &mine, const Goal::Stats &cp)
 {
@@ -252,6 +268,14 @@ void BM_Save(benchmark::State &state)
     DocumentWindow *doc = theMain->documents()->window(slot);
     std::vector<double> mine;
     std::vector<double> cp;
+    std::vector<double> floor;
+    QString text;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(f.readAll());
+    }
+    const QString floorPath = workDir().filePath(QStringLiteral("floor.txt"));
     bool failed = false;
     auto saveOnce = [&](bool counted) {
         QElapsedTimer t;
@@ -261,12 +285,16 @@ void BM_Save(benchmark::State &state)
         else if (counted)
             mine.push_back(t.nsecsElapsed() / 1e6);
     };
+    // cp and the floor save take the peer's place together.
     auto cpOnceCounted = [&](bool counted) {
         const double ms = cpOnce(path);
-        if (ms < 0)
+        const double floorMs = floorSaveOnce(text, floorPath);
+        if (ms < 0 || floorMs < 0) {
             failed = true;
-        else if (counted)
+        } else if (counted) {
             cp.push_back(ms);
+            floor.push_back(floorMs);
+        }
     };
     for (auto _ : state) {
         Goal::interleave(cpOnceCounted, [&](bool counted, bool) { saveOnce(counted); }, failed);
@@ -289,7 +317,8 @@ void BM_Save(benchmark::State &state)
     const Goal::Stats c = Goal::statsOf(cp);
     setCounters(state, m, c);
     Goal::vsPeer(name, m, "cp", c, CpFactorGoal);
-    Goal::vsLimit(name + "_vs_reference", m, SaveReferenceMs, false);
+    QFile::remove(floorPath);
+    Goal::vsPeer(name + "_vs_floor", m, "encode + QSaveFile of the same text", Goal::statsOf(floor), SaveFloorGoal);
     Goal::info(name + "_bytes", std::string("bytes exact: ") + (exact ? "yes" : "no"));
 }
 

@@ -1,5 +1,7 @@
-// Replace All against sed on the same text (case-insensitive against GNU
-// sed's I flag, case-sensitive against plain sed), and Find Next in a large
+// Replace All against sed on the same text, both cases against plain sed:
+// GNU sed's I flag is itself several times slower, and the goal is the faster
+// tool (the text has no upper-case form of the word, so the results are the
+// same). Find Next in a large
 // document. Sed and Jotwell are timed interleaved, round by round in
 // alternating order (JOTWELL_BENCH_ROUNDS rounds, 5 by default), after one
 // warm-up round of each that is not counted; the page cache is not dropped.
@@ -55,13 +57,13 @@ const QString &replaceText()
 
 // Writes the text to path (not timed), then times sed's replacement on it; -1
 // when sed failed.
-double sedOnce(const QString &path, const QByteArray &bytes, bool matchCase)
+double sedOnce(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return -1;
     f.close();
-    const QString script = matchCase ? QStringLiteral("s/word/other/g") : QStringLiteral("s/word/other/gI");
+    const QString script = QStringLiteral("s/word/other/g");
     QElapsedTimer t;
     t.start();
     if (QProcess::execute(QStringLiteral("sed"), {QStringLiteral("-i"), script, path}) != 0)
@@ -94,7 +96,7 @@ void BM_ReplaceAll(benchmark::State &state)
 {
     const bool matchCase = state.range(0) != 0;
     const std::string name = matchCase ? "replace_all_10MB_match_case" : "replace_all_10MB_ignore_case";
-    const char *peer = matchCase ? "sed s///g" : "sed s///gI";
+    const char *peer = "sed s///g";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("doc.txt"));
     const QByteArray bytes = replaceText().toUtf8();
@@ -103,15 +105,15 @@ void BM_ReplaceAll(benchmark::State &state)
     int replaced = 0;
     bool sedFailed = false;
     for (auto _ : state) {
-        sedFailed = sedOnce(path, bytes, matchCase) < 0;
+        sedFailed = sedOnce(path, bytes) < 0;
         replaceOnce(matchCase, &replaced);
         const int n = Goal::rounds();
         for (int r = 0; r < n && !sedFailed; ++r) {
             const bool sedFirst = r % 2 == 0;
-            double sedMs = sedFirst ? sedOnce(path, bytes, matchCase) : 0;
+            double sedMs = sedFirst ? sedOnce(path, bytes) : 0;
             mine.push_back(replaceOnce(matchCase, &replaced));
             if (!sedFirst)
-                sedMs = sedOnce(path, bytes, matchCase);
+                sedMs = sedOnce(path, bytes);
             sedFailed = sedMs < 0;
             sed.push_back(sedMs);
         }

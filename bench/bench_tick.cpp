@@ -1,8 +1,11 @@
 // Cost of one clip-grab tick with 16 empty documents and with 16 documents
 // of 1 and 10 MB each: the tick must not grow with the size of the documents
-// (the 10 MB row at most 20% above the empty row), and must stay short. The
-// tick runs every 100 ms on the GUI thread, so 5 ms is 5% of the thread's
-// time and a delay no one notices at a key: the limit for the 10 MB row.
+// (the 10 MB row at most 20% above the empty row), and must stay short: a
+// tick looks at the clipboard's stamp and at most a pointer's worth of each
+// document, about a microsecond in all, so the 10 MB row is held to 10 us.
+// That leaves room for a busy machine's noise in a median of 300 ticks, yet
+// any work that walks a document's text (160 MB here: milliseconds) or even
+// a few microseconds more per document fails it.
 // Each goal prints one GOAL line (see Goal.h); nothing here fails on time.
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
@@ -24,7 +27,7 @@
 namespace {
 
 constexpr int Ticks = 300;
-constexpr double TickLimitUs = 5000.0;
+constexpr double TickLimitUs = 10.0;
 constexpr double GrowthGoal = 1.2;
 // Per-tick microseconds of each row, by bytes per document.
 std::map<qint64, Goal::Stats> tickStats;
