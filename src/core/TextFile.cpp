@@ -293,6 +293,19 @@ bool writePart(QIODevice &out, QStringEncoder &encoder, QStringView text, const 
     return true;
 }
 
+// A text written again from the start may be shorter than the first time:
+// what is left after it goes.
+bool cutAtEnd(QIODevice &out)
+{
+    auto *file = qobject_cast<QFileDevice *>(&out);
+    if (file)
+        return file->resize(file->pos());
+    auto *buffer = qobject_cast<QBuffer *>(&out);
+    if (buffer)
+        buffer->buffer().truncate(buffer->pos());
+    return true;
+}
+
 void putUnit(char *&o, char16_t u, bool bigEndian)
 {
     if (bigEndian)
@@ -343,14 +356,23 @@ bool encodeUtf16To(QIODevice &out, TextSource &source, const TextFormat &format)
 {
     if (!writeAll(out, format.encoding == TextFormat::Utf16BE ? kBomBE : kBomLE, 2))
         return false;
+    const qint64 start = out.pos();
     source.rewind();
     QString part;
     QByteArray encoded;
-    while (source.next(part)) {
-        if (!writeUtf16Part(out, part, format, encoded))
+    bool again = false;
+    for (;;) {
+        while (source.next(part)) {
+            if (!writeUtf16Part(out, part, format, encoded))
+                return false;
+        }
+        if (!source.startsOver())
+            break;
+        again = true;
+        if (!out.seek(start))
             return false;
     }
-    return true;
+    return !again || cutAtEnd(out);
 }
 
 } // namespace
@@ -367,18 +389,18 @@ bool encodeTo(QIODevice &out, TextSource &source, const TextFormat &format)
         while (latin1 && source.next(part))
             latin1 = fitsLatin1(part);
     }
-    const qint64 start = out.pos();
     if (format.encoding == TextFormat::Utf8Bom && !writeAll(out, kBom, 3))
         return false;
+    const qint64 start = out.pos();
     QByteArray encoded;
     QByteArray withCrLf;
+    bool again = false;
     for (;;) {
         QStringEncoder encoder(latin1 ? QStringEncoder::Latin1 : QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
         source.rewind();
         bool restart = false;
         while (source.next(part)) {
-            // Latin-1 until a character it cannot hold; then all of it again as
-            // UTF-8, which is never shorter.
+            // Latin-1 until a character it cannot hold; then all of it again as UTF-8.
             if (latin1 && !fitsLatin1(part)) {
                 latin1 = false;
                 restart = true;
@@ -387,8 +409,9 @@ bool encodeTo(QIODevice &out, TextSource &source, const TextFormat &format)
             if (!writePart(out, encoder, part, format, encoded, withCrLf))
                 return false;
         }
-        if (!restart)
-            return true;
+        if (!restart && !source.startsOver())
+            return !again || cutAtEnd(out);
+        again = true;
         if (!out.seek(start))
             return false;
     }
@@ -541,6 +564,8 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
 
 namespace {
 
+QString brokenText() { return QStringLiteral("The document was closed before all of it was written."); }
+
 QString reasonOf(const QFileDevice &f, const char *fallback)
 {
     return f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLatin1(fallback);
@@ -579,12 +604,13 @@ bool writeInPlace(const QString &path, TextSource &text, const TextFormat &forma
     }
     // Written over the old bytes and cut to length last, so that the file is
     // never empty on the way.
-    if (f.seek(0) && encodeTo(f, text, format) && f.resize(f.pos()) && f.flush() && ::fsync(f.handle()) == 0) {
+    if (f.seek(0) && encodeTo(f, text, format) && !text.broken() && f.resize(f.pos()) && f.flush()
+        && ::fsync(f.handle()) == 0) {
         RecoveryCopies::discard(copy);
         return true;
     }
     if (error)
-        *error = reasonOf(f, "The file could not be written.");
+        *error = text.broken() ? brokenText() : reasonOf(f, "The file could not be written.");
     // The copy stays when the old bytes cannot be put back: it is offered at the next start.
     if (restore(f, old))
         RecoveryCopies::discard(copy);
@@ -611,9 +637,9 @@ bool write(const QString &path, TextSource &text, const TextFormat &format, QStr
             *error = f.errorString();
         return false;
     }
-    if (!encodeTo(f, text, format) || !f.commit()) {
+    if (!encodeTo(f, text, format) || text.broken() || !f.commit()) {
         if (error)
-            *error = f.errorString();
+            *error = text.broken() ? brokenText() : f.errorString();
         f.cancelWriting();
         return false;
     }

@@ -14,6 +14,12 @@ public:
     // The next part into part; false at the end. A part never ends between
     // the two halves of a surrogate pair.
     virtual bool next(QString &part) = 0;
+    // Asked once next() returned false: the text changed while it was handed
+    // out, what came so far is void, and the parts come again from the start.
+    virtual bool startsOver() { return false; }
+    // Asked once the parts ended: the text was taken away before its end
+    // (nothing whole may be made of the parts).
+    virtual bool broken() const { return false; }
 };
 
 // A text that is already one string: one part.

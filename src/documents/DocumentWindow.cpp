@@ -1,5 +1,6 @@
 #include "DocumentWindow.h"
 
+#include "core/BackgroundSave.h"
 #include "core/DocumentJournal.h"
 
 #include "core/FilePaths.h"
@@ -19,6 +20,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMdiArea>
 #include <QMenu>
@@ -54,7 +56,12 @@ DocumentWindow::DocumentWindow(int slot, DocumentContext *context, QWidget *pare
     connectCommands();
 }
 
-DocumentWindow::~DocumentWindow() = default;
+DocumentWindow::~DocumentWindow()
+{
+    // The text goes with the window: a save still reading it ends failed.
+    if (m_save)
+        m_save->stop();
+}
 
 void DocumentWindow::buildMenus()
 {
@@ -240,21 +247,46 @@ void DocumentWindow::updatePopupItems(bool canPaste)
 
 bool DocumentWindow::saveTo(const QString &path)
 {
+    // One save at a time: a second one waits for the first.
+    if (!waitForSave())
+        return false;
+    QPointer<DocumentWindow> self(this);
     SaveResult result;
     {
         BusyCursor busy;
         const Settings &s = settings().values();
-        // Read from the document as it is written: no copy of the whole text.
-        DocumentSource text(m_editor->content());
-        result = FileSaver::save(path, text, m_format, BackupPolicy{s.backupMode, s.defaultBackupDir});
+        BackgroundSave job(&m_editor->content(), path, m_format, BackupPolicy{s.backupMode, s.defaultBackupDir});
+        m_save = &job;
+        m_changesAtSave = m_changes;
+        connect(m_editor, &TextEditor::documentReplaced, &job, [this, &job] { job.follow(&m_editor->content()); });
+        // Told at once, not when this call returns: a close asked for meanwhile
+        // sees the window as the save left it.
+        connect(&job, &BackgroundSave::finished, this, [this, &job, path] {
+            m_save = nullptr;
+            if (!job.result().ok)
+                return;
+            setFilePath(path);
+            setModified(m_changes != m_changesAtSave);
+        });
+        while (self && !job.isDone())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!job.isDone())
+            return false;
+        result = job.result();
     }
     if (!result.ok) {
         Prompt::message(path + QStringLiteral("\r") + result.error, Prompt::Icon::Warning);
         return false;
     }
-    setFilePath(path);
-    setModified(false);
     return true;
+}
+
+bool DocumentWindow::waitForSave()
+{
+    QPointer<DocumentWindow> self(this);
+    while (self && m_save)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return bool(self);
 }
 
 void DocumentWindow::saveAfterAsking(const QString &path)
@@ -303,6 +335,13 @@ void DocumentWindow::closeDocument()
 
 void DocumentWindow::closeEvent(QCloseEvent *e)
 {
+    if (!m_open) {
+        QMdiSubWindow::closeEvent(e);
+        return;
+    }
+    // The question about changes waits for a running save's outcome.
+    if (!waitForSave())
+        return;
     if (!m_open) {
         QMdiSubWindow::closeEvent(e);
         return;

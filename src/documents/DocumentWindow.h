@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class BackgroundSave;
 class ClipboardReader;
 class DocumentJournal;
 class DocumentPrinter;
@@ -89,8 +90,10 @@ public:
     void showAsConfigured();
 
     // Writes the text to path with the backup the settings ask for. On success
-    // the caption becomes path and the document is no longer modified; a
-    // failure is reported to the user.
+    // the caption becomes path and the document is no longer modified, unless
+    // it was edited while it was written; a failure is reported to the user.
+    // The text is written on another thread: events are handled meanwhile, and
+    // the window may be closed (false then) or edited.
     bool saveTo(const QString &path);
 
     // The document's commands, also called from the toolbar and the clip grab.
@@ -151,6 +154,8 @@ private:
     void insertDateTime();
     void insertFile();
     void updateJournal();
+    // Waits for a save that is running; false when the window went away meanwhile.
+    bool waitForSave();
 
     const int m_slot;
     DocumentContext *m_context;
@@ -164,6 +169,9 @@ private:
     quint64 m_changes = 0;
     std::optional<quint64> m_answeredAt;
     bool m_closeAnswered = false;
+    // The save being written, and the count of changes when it started.
+    BackgroundSave *m_save = nullptr;
+    quint64 m_changesAtSave = 0;
 
     QMenu *m_fileMenu = nullptr;
     QMenu *m_editMenu = nullptr;

@@ -219,6 +219,52 @@ private slots:
         }
     }
 
+    // A text that starts over shorter while it is written (a document edited
+    // during its save) leaves nothing of the longer first try, in every encoding.
+    void writesATextThatStartsOver_data()
+    {
+        QTest::addColumn<int>("encoding");
+        for (const auto e : {TextFormat::Utf8, TextFormat::Utf8Bom, TextFormat::Latin1, TextFormat::Utf16LE})
+            QTest::addRow("encoding %d", int(e)) << int(e);
+    }
+    void writesATextThatStartsOver()
+    {
+        QFETCH(int, encoding);
+        // The first try gives two long parts, then the text is new and short.
+        class Shrinking : public TextSource {
+        public:
+            void rewind() override {}
+            bool next(QString &part) override
+            {
+                if (m_given >= (m_over ? 1 : 2))
+                    return false;
+                part = m_over ? QStringLiteral("short\n") : QString(100000, QLatin1Char('L'));
+                ++m_given;
+                return true;
+            }
+            bool startsOver() override
+            {
+                if (m_over)
+                    return false;
+                m_over = true;
+                m_given = 0;
+                return true;
+            }
+
+        private:
+            int m_given = 0;
+            bool m_over = false;
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.txt"));
+        TestSupport::writeFile(path, QByteArray(300000, 'o'));
+        const TextFormat format{TextFormat::Encoding(encoding), TextFormat::LF};
+        Shrinking source;
+        QString error;
+        QVERIFY2(TextFile::write(path, source, format, &error), qPrintable(error));
+        QCOMPARE(TestSupport::readFile(path), fileBytes(QStringLiteral("short\n"), format));
+    }
+
     void newTextInALatin1FileIsNotLost()
     {
         TextFormat latin1{TextFormat::Latin1, TextFormat::LF};

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <unistd.h>
 
 // Saving a document window: the file written, the caption and modified state,
@@ -55,6 +56,30 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), QByteArray("second"));
         QCOMPARE(TestSupport::readFile(dir.filePath("saved/notes.bak")), QByteArray("first"));
         QVERIFY(!w->isModified());
+        VERIFY_PROMPTS(f);
+    }
+
+    // The text is written on another thread and the window keeps working: an
+    // edit made meanwhile is in the file or not, never half, and the document
+    // stays modified either way.
+    void editedWhileSavingStaysModified()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.txt");
+        AppFixture f;
+        DocumentWindow *w = f.doc(1);
+        const QString text(3 << 20, QLatin1Char('a'));
+        w->editor()->setText(text);
+        QTimer::singleShot(0, w, [w] {
+            w->editor()->setSelection(0, 0);
+            w->editor()->setSelText(QStringLiteral("x"));
+        });
+        QVERIFY(w->saveTo(path));
+        QCOMPARE(w->editor()->length(), text.size() + 1);
+        const QByteArray bytes = TestSupport::readFile(path);
+        QVERIFY(bytes == text.toLatin1() || bytes == "x" + text.toLatin1());
+        QCOMPARE(w->caption(), path);
+        QVERIFY(w->isModified());
         VERIFY_PROMPTS(f);
     }
 
