@@ -1,5 +1,6 @@
 #include "StatusPanels.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QStringList>
@@ -11,13 +12,14 @@ StatusPanels::StatusPanels(QStatusBar *bar)
 {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
-    const char *tips[] = {"Clipboard grabbing mode", "Number of open documents", "Is current document saved",
-                          "Numlock state", "Capslock state", "Insert or Overtype mode", "Document size"};
-    const char *texts[] = {"", "", "", "NUM", "CAPS", "INS", "0"};
+    const char *tips[] = {QT_TR_NOOP("Clipboard grabbing mode"), QT_TR_NOOP("Number of open documents"),
+                          QT_TR_NOOP("Is current document saved"), QT_TR_NOOP("Numlock state"),
+                          QT_TR_NOOP("Capslock state"), QT_TR_NOOP("Insert or Overtype mode"), QT_TR_NOOP("Document size")};
+    const char *texts[] = {"", "", "", QT_TR_NOOP("NUM"), QT_TR_NOOP("CAPS"), QT_TR_NOOP("INS"), "0"};
     for (int i = 1; i <= 7; ++i) {
-        auto *label = new QLabel(QLatin1String(texts[i - 1]), bar);
+        auto *label = new QLabel(tr(texts[i - 1]), bar);
         label->setObjectName(QStringLiteral("Panel") + QString::number(i));
-        label->setToolTip(QLatin1String(tips[i - 1]));
+        label->setToolTip(tr(tips[i - 1]));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setContentsMargins(4, 0, 4, 0);
         if (i >= 4 && i <= 6)
@@ -30,7 +32,7 @@ StatusPanels::StatusPanels(QStatusBar *bar)
     bar->addWidget(m_panels[2]);
     bar->addWidget(m_panels[3], 1);
     for (int i = 4; i <= 6; ++i) {
-        m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("CAPS")) + 12);
+        m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(tr("CAPS")) + 12);
         bar->addPermanentWidget(m_panels[i]);
     }
     m_panels[7]->setMinimumWidth(m_panels[7]->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
@@ -58,8 +60,10 @@ void StatusPanels::showKeys(bool numLock, bool capsLock, bool insert)
 int StatusPanels::widthNeeded() const
 {
     // The longest texts panels 1 to 3 show; the others keep their own width.
-    const QStringList longest{QStringLiteral("Clipboard Grab Mode: Paste Current Document"),
-                              QStringLiteral("Number Open Files: 16"), QStringLiteral("Unsaved")};
+    // In the words the main window shows them.
+    const auto shown = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
+    const QStringList longest{shown("Clipboard Grab Mode: %1").arg(shown("Paste Current Document")),
+                              shown("Number Open Files: %1").arg(16), shown("Unsaved")};
     QLabel probe;
     probe.setFrameStyle(m_panels[1]->frameStyle());
     probe.setContentsMargins(m_panels[1]->contentsMargins());
