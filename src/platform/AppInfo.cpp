@@ -4,6 +4,14 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// The default description, so that the translations carry it.
+[[maybe_unused]] const char *const kDefaultDescription
+    = QT_TRANSLATE_NOOP("AppInfo", "Multiple document notepad that includes clipboard grabbing.");
+
+} // namespace
+
 namespace AppInfo {
 
 QString title() { return QStringLiteral(JOTWELL_TITLE); }
@@ -16,7 +24,6 @@ QString copyright() { return QStringLiteral(JOTWELL_COPYRIGHT); }
 // translations know, shown as configured otherwise.
 QString description()
 {
-    QT_TRANSLATE_NOOP("AppInfo", "Multiple document notepad that includes clipboard grabbing.");
     return QCoreApplication::translate("AppInfo", JOTWELL_DESCRIPTION);
 }
 
