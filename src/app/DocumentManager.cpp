@@ -134,7 +134,8 @@ void DocumentManager::wire(DocumentWindow *doc)
     connect(doc, &DocumentWindow::closed, this, [this, doc] { onClosed(doc); });
     if (doc->journal())
         connect(doc->journal(), &DocumentJournal::failed, this, [this](const QString &reason) {
-            emit journalWriteFailed(tr("Unsaved text cannot be kept safe in %1: %2").arg(StateFolder::location(), reason));
+            emit journalWriteFailed(
+                tr("Unsaved text cannot be kept safe in %1: %2").arg(StateFolder::location(), reason));
         });
 }
 

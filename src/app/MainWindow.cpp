@@ -278,7 +278,8 @@ bool MainWindow::start(const QStringList &files)
     const SingleInstance::Result lock = m_instance->tryAcquire();
     if (lock == SingleInstance::Result::CannotLock)
         Prompt::message(m_instance->errorString() + QStringLiteral("\r")
-                            + tr("%1 runs without it: it cannot tell whether another copy is running.").arg(AppInfo::title()),
+                            + tr("%1 runs without it: it cannot tell whether another copy is running.")
+                                  .arg(AppInfo::title()),
                         Prompt::Icon::Warning);
     if (lock == SingleInstance::Result::HeldByAnother) {
         // The running copy opens the files; without an answer from it, the refusal.

@@ -14,7 +14,8 @@ StatusPanels::StatusPanels(QStatusBar *bar)
     bar->setSizeGripEnabled(true);
     const char *tips[] = {QT_TR_NOOP("Clipboard grabbing mode"), QT_TR_NOOP("Number of open documents"),
                           QT_TR_NOOP("Is current document saved"), QT_TR_NOOP("Numlock state"),
-                          QT_TR_NOOP("Capslock state"), QT_TR_NOOP("Insert or Overtype mode"), QT_TR_NOOP("Document size")};
+                          QT_TR_NOOP("Capslock state"), QT_TR_NOOP("Insert or Overtype mode"),
+                          QT_TR_NOOP("Document size")};
     const char *texts[] = {"", "", "", QT_TR_NOOP("NUM"), QT_TR_NOOP("CAPS"), QT_TR_NOOP("INS"), "0"};
     for (int i = 1; i <= 7; ++i) {
         auto *label = new QLabel(tr(texts[i - 1]), bar);

@@ -104,8 +104,9 @@ QString keep(const QString &path, QString *error)
     }
     ok = ok && copy.flush() && ::fsync(copy.handle()) == 0;
     if (!ok)
-        return fail(copy.errorString().isEmpty() ? QCoreApplication::translate("RecoveryCopies", "The copy could not be written.")
-                                                  : copy.errorString());
+        return fail(copy.errorString().isEmpty()
+                        ? QCoreApplication::translate("RecoveryCopies", "The copy could not be written.")
+                        : copy.errorString());
 
     const QString part = copy.fileName();
     const QString whole = part.chopped(kPartSuffix.size()) + kSuffix;

@@ -417,7 +417,10 @@ namespace {
 // a file that keeps growing does not.
 constexpr qint64 GrowthAllowance = 64 * 1024 * 1024;
 
-QString tooLargeText() { return QCoreApplication::translate("TextFile", "The file is larger than 1 GiB, more than can be opened."); }
+QString tooLargeText()
+{
+    return QCoreApplication::translate("TextFile", "The file is larger than 1 GiB, more than can be opened.");
+}
 
 QString notRegularText(const QString &path, mode_t mode)
 {
@@ -453,7 +456,9 @@ protected:
             return QFile::readData(data, maxSize);
         const qint64 n = QFile::readData(data, qMin(maxSize, qMax<qint64>(0, m_bound - at) + 1));
         if (n > 0 && at + n > m_bound) {
-            setErrorString(at + n > MaxReadBytes ? tooLargeText() : QCoreApplication::translate("TextFile", "The file kept growing while it was read."));
+            setErrorString(at + n > MaxReadBytes
+                               ? tooLargeText()
+                               : QCoreApplication::translate("TextFile", "The file kept growing while it was read."));
             return -1;
         }
         return n;

@@ -56,7 +56,8 @@ QString FileDialogs::askSaveFileName(const QString &suggestion)
         return QString();
     }
     if (FilePaths::fileExists(name)) {
-        const Prompt::Answer a = Prompt::message(tr("%1 already exists.").arg(name) + QLatin1Char('\r') + tr("Overwrite file?"),
+        const Prompt::Answer a = Prompt::message(tr("%1 already exists.").arg(name) + QLatin1Char('\r')
+                                                     + tr("Overwrite file?"),
                                                  Prompt::Icon::Warning, Prompt::Buttons::YesNo);
         if (a != Prompt::Answer::Yes)
             return QString();

@@ -40,9 +40,11 @@ SingleInstance::Result SingleInstance::tryAcquire()
         reason = QCoreApplication::translate("SingleInstance", "it is not a folder");
     else {
         QTemporaryFile probe(folder + QStringLiteral("/jotwell-XXXXXX"));
-        reason = probe.open() ? QCoreApplication::translate("SingleInstance", "the lock file cannot be written") : probe.errorString();
+        reason = probe.open() ? QCoreApplication::translate("SingleInstance", "the lock file cannot be written")
+                              : probe.errorString();
     }
-    error = QCoreApplication::translate("SingleInstance", "The lock file cannot be made in the runtime folder %1: %2.").arg(folder, reason);
+    error = QCoreApplication::translate("SingleInstance", "The lock file cannot be made in the runtime folder %1: %2.")
+                .arg(folder, reason);
     lock.reset();
     return Result::CannotLock;
 }

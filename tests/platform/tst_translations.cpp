@@ -274,7 +274,8 @@ private slots:
             else if (placeholders(m.source) != placeholders(m.translation))
                 problems.append(where + QStringLiteral("placeholders differ in \"") + m.translation + QLatin1Char('"'));
             else if (accessKey(m.source).isNull() != accessKey(m.translation).isNull())
-                problems.append(where + QStringLiteral("access key missing or extra in \"") + m.translation + QLatin1Char('"'));
+                problems.append(where + QStringLiteral("access key missing or extra in \"") + m.translation
+                                + QLatin1Char('"'));
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
