@@ -25,6 +25,8 @@ set(JOTWELL_DEBIAN_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 # engine opens its collection with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+# Qt's own texts (standard buttons, file and print dialogs) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 # The package's changelog, dated the release's day (gzip -9, no name or time inside).
 execute_process(COMMAND date -u -R -d "${JOTWELL_RELEASE_DATE} 12:00"

@@ -2,6 +2,7 @@
 #include "dialogs/HelpWindow.h"
 #include "platform/CaretBlink.h"
 #include "platform/CommandLine.h"
+#include "platform/Translations.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("jotwell"));
     // Hidden in the tray the program has no visible window, yet runs on.
     QApplication::setQuitOnLastWindowClosed(false);
+    Translations translations;
     HelpWindow::install();
     CaretBlink caretBlink;
 

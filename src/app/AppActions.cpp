@@ -29,9 +29,9 @@ QAction *toggle(QObject *owner, const char *name, const QString &caption)
 // A toolbar button: the desktop theme's icon, Jotwell's own where the theme has none.
 QAction *tool(QObject *owner, const char *name, const char *tip, const char *themeName, const char *resource)
 {
-    QAction *a = command(owner, name, QLatin1String(tip));
+    QAction *a = command(owner, name, AppActions::tr(tip));
     a->setIcon(QIcon::fromTheme(QLatin1String(themeName), QIcon(QLatin1String(resource))));
-    a->setToolTip(QLatin1String(tip));
+    a->setToolTip(AppActions::tr(tip));
     return a;
 }
 
@@ -60,35 +60,35 @@ QAction *separator(QObject *owner, const char *name)
 
 AppActions::AppActions(QMainWindow *w)
 {
-    newFile = command(w, "mnuFileNew", QStringLiteral("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
-    open = command(w, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
-    closeAll = command(w, "mnuFileCloseAll", QStringLiteral("Clos&e All"));
-    saveAll = command(w, "mnuFileSaveAll", QStringLiteral("Save Al&l"));
-    exit = command(w, "mnuFileExit", QStringLiteral("E&xit"));
+    newFile = command(w, "mnuFileNew", tr("&New"), QKeySequence(QStringLiteral("Ctrl+N")));
+    open = command(w, "mnuFileOpen", tr("&Open"), QKeySequence(QStringLiteral("Ctrl+O")));
+    closeAll = command(w, "mnuFileCloseAll", tr("Clos&e All"));
+    saveAll = command(w, "mnuFileSaveAll", tr("Save Al&l"));
+    exit = command(w, "mnuFileExit", tr("E&xit"));
     recentFiles[0] = separator(w, "mnuRecentFile0");
     for (int i = 1; i <= 4; ++i) {
-        const QString caption = i == 1 ? QStringLiteral("Recent File") : QStringLiteral("RecentFile") + QString::number(i);
+        const QString caption = i == 1 ? tr("Recent File") : QStringLiteral("RecentFile") + QString::number(i);
         recentFiles[i] = command(w, "", caption);
         recentFiles[i]->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
         recentFiles[i]->setVisible(i == 1);
     }
     recentFiles[1]->setEnabled(false);
 
-    toolbar = toggle(w, "mnuOptionsToolbar", QStringLiteral("&Toolbar"));
-    statusBar = toggle(w, "mnuOptionsStatusBar", QStringLiteral("Status &Bar"));
-    clipGrab = toggle(w, "mnuOptionsClipGrab", QStringLiteral("Clip Grab &Enabled"));
-    clearClipboard = command(w, "mnuOptionsClearClipboard", QStringLiteral("&Clear Clipboard"));
-    font = command(w, "mnuOptionsFont", QStringLiteral("Set &Font"));
-    settings = command(w, "mnuOptionsSettings", QStringLiteral("&Settings"));
+    toolbar = toggle(w, "mnuOptionsToolbar", tr("&Toolbar"));
+    statusBar = toggle(w, "mnuOptionsStatusBar", tr("Status &Bar"));
+    clipGrab = toggle(w, "mnuOptionsClipGrab", tr("Clip Grab &Enabled"));
+    clearClipboard = command(w, "mnuOptionsClearClipboard", tr("&Clear Clipboard"));
+    font = command(w, "mnuOptionsFont", tr("Set &Font"));
+    settings = command(w, "mnuOptionsSettings", tr("&Settings"));
 
-    cascade = command(w, "mnuWindowCascade", QStringLiteral("&Cascade"));
-    tileHorizontal = command(w, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal"));
-    tileVertical = command(w, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical"));
-    arrangeIcons = command(w, "mnuWindowArrange", QStringLiteral("&Arrange Icons"));
+    cascade = command(w, "mnuWindowCascade", tr("&Cascade"));
+    tileHorizontal = command(w, "mnuWindowTileHorizontal", tr("Tile &Horizontal"));
+    tileVertical = command(w, "mnuWindowTileVertical", tr("Tile &Vertical"));
+    arrangeIcons = command(w, "mnuWindowArrange", tr("&Arrange Icons"));
 
-    helpContents = command(w, "mnuHelpContents", QStringLiteral("&Contents"));
-    helpIndex = command(w, "mnuHelpIndex", QStringLiteral("&Index"));
-    about = command(w, "mnuHelpAbout", QStringLiteral("&About"));
+    helpContents = command(w, "mnuHelpContents", tr("&Contents"));
+    helpIndex = command(w, "mnuHelpIndex", tr("&Index"));
+    about = command(w, "mnuHelpAbout", tr("&About"));
     // F1 anywhere in the main window (a document's editor included) is
     // Contents. A shortcut of the window, not of the item: the Help menu
     // keeps showing its items as it always has.
@@ -96,11 +96,11 @@ AppActions::AppActions(QMainWindow *w)
     contentsKey->setObjectName(QStringLiteral("helpContentsKey"));
     QObject::connect(contentsKey, &QShortcut::activated, helpContents, &QAction::trigger);
 
-    showWindow = command(w, "mnuSysTrayShowJotwell", QStringLiteral("&Show Jotwell"));
+    showWindow = command(w, "mnuSysTrayShowJotwell", tr("&Show Jotwell"));
     QFont bold = showWindow->font();
     bold.setBold(true);
     showWindow->setFont(bold);
-    trayClipGrab = command(w, "mnuSysTrayEnableDisable", QStringLiteral("&Enable Clip Grab"));
+    trayClipGrab = command(w, "mnuSysTrayEnableDisable", tr("&Enable Clip Grab"));
 
     themed(newFile, "document-new", ":/icons/new.png");
     themed(open, "document-open", ":/icons/open.png");
@@ -108,31 +108,31 @@ AppActions::AppActions(QMainWindow *w)
     themed(helpContents, "help-contents");
     themed(about, "help-about");
 
-    toolNew = tool(w, "BtnNew", "New File", "document-new", ":/icons/new.png");
-    toolOpen = tool(w, "BtnOpen", "Open File", "document-open", ":/icons/open.png");
-    toolSave = tool(w, "BtnSave", "Save File", "document-save", ":/icons/save.png");
+    toolNew = tool(w, "BtnNew", QT_TR_NOOP("New File"), "document-new", ":/icons/new.png");
+    toolOpen = tool(w, "BtnOpen", QT_TR_NOOP("Open File"), "document-open", ":/icons/open.png");
+    toolSave = tool(w, "BtnSave", QT_TR_NOOP("Save File"), "document-save", ":/icons/save.png");
     toolSave->setEnabled(false);
-    toolPrint = tool(w, "BtnPrint", "Print Current Document", "document-print", ":/icons/print.png");
-    toolCut = tool(w, "BtnCut", "Cut", "edit-cut", ":/icons/cut.png");
-    toolCopy = tool(w, "BtnCopy", "Copy", "edit-copy", ":/icons/copy.png");
-    toolPaste = tool(w, "BtnPaste", "Paste", "edit-paste", ":/icons/paste.png");
-    toolFind = tool(w, "BtnFind", "Find", "edit-find", ":/icons/find.png");
+    toolPrint = tool(w, "BtnPrint", QT_TR_NOOP("Print Current Document"), "document-print", ":/icons/print.png");
+    toolCut = tool(w, "BtnCut", QT_TR_NOOP("Cut"), "edit-cut", ":/icons/cut.png");
+    toolCopy = tool(w, "BtnCopy", QT_TR_NOOP("Copy"), "edit-copy", ":/icons/copy.png");
+    toolPaste = tool(w, "BtnPaste", QT_TR_NOOP("Paste"), "edit-paste", ":/icons/paste.png");
+    toolFind = tool(w, "BtnFind", QT_TR_NOOP("Find"), "edit-find", ":/icons/find.png");
     documentTools = {toolSave, toolPrint, toolCut, toolCopy, toolPaste, toolFind};
 
     QList<QAction *> fileItems{newFile, open};
     fileItems += QList<QAction *>(recentFiles.begin(), recentFiles.end());
     fileItems += {separator(w, "FileSeparator"), exit};
-    QMenu *help = menuOf(w, "mnuHelp", QStringLiteral("&Help"),
+    QMenu *help = menuOf(w, "mnuHelp", tr("&Help"),
                          {helpContents, helpIndex, separator(w, "mnuHelpSeperator1"), about});
     mainMenus = {
-        menuOf(w, "mnuFile", QStringLiteral("&File"), fileItems),
-        menuOf(w, "mnuOptions", QStringLiteral("&Options"),
+        menuOf(w, "mnuFile", tr("&File"), fileItems),
+        menuOf(w, "mnuOptions", tr("&Options"),
                {toolbar, statusBar, clipGrab, clearClipboard, separator(w, "optSeparator"), settings}),
         help,
     };
-    windowMenu = menuOf(w, "mnuWindow", QStringLiteral("&Window"), {cascade, tileHorizontal, tileVertical, arrangeIcons});
+    windowMenu = menuOf(w, "mnuWindow", tr("&Window"), {cascade, tileHorizontal, tileVertical, arrangeIcons});
     // The same commands in a second menu are items of that menu's own.
-    QMenu *documentOptions = addMenu(w, "mnuOptions", QStringLiteral("&Options"));
+    QMenu *documentOptions = addMenu(w, "mnuOptions", tr("&Options"));
     for (QAction *a : {toolbar, statusBar, clipGrab, clearClipboard})
         addMirror(documentOptions, a);
     documentOptions->addAction(separator(w, "optSeparatorOne"));
@@ -141,7 +141,7 @@ AppActions::AppActions(QMainWindow *w)
     documentMenus = {documentOptions, windowMenu, help};
 
     // The tray's pop-up menu; never part of the menu bar.
-    trayMenu = menuOf(w, "mnuSystray", QStringLiteral("&Systray"), {showWindow, separator(w, "mnuSystraySeparator1"), trayClipGrab});
+    trayMenu = menuOf(w, "mnuSystray", tr("&Systray"), {showWindow, separator(w, "mnuSystraySeparator1"), trayClipGrab});
     addMirror(trayMenu, settings);
     trayMenu->addAction(separator(w, "mnuSystraySeparator2"));
     addMirror(trayMenu, about);
@@ -182,7 +182,7 @@ void AppActions::setThemeIcons(DocumentWindow *doc)
 
 void AppActions::showRecentFiles(const QStringList &entries)
 {
-    recentFiles[1]->setText(QStringLiteral("Recent File"));
+    recentFiles[1]->setText(tr("Recent File"));
     recentFiles[1]->setData(QString());
     recentFiles[1]->setVisible(true);
     recentFiles[1]->setEnabled(false);

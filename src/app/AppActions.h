@@ -2,6 +2,7 @@
 
 #include "documents/DocumentWindow.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringList>
 
@@ -13,6 +14,9 @@ class QMenu;
 // them. The main window owns them all; each document window puts the File
 // commands among its own and shows the Options, Window and Help menus here.
 struct AppActions : FileCommands {
+    Q_DECLARE_TR_FUNCTIONS(AppActions)
+
+public:
     // Makes the actions and menus, owned by window.
     explicit AppActions(QMainWindow *window);
 

@@ -65,7 +65,7 @@ void ClipGrabber::grab()
         m_documents->newDocument();
         fresh = m_documents->openCount() > open;
     } else if (newDocument) {
-        Prompt::message(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
+        Prompt::message(tr("Maximum number of files open"), Prompt::Icon::Warning);
     }
     QPointer<DocumentWindow> doc = m_documents->activeDocument();
     if (!doc)
@@ -94,7 +94,7 @@ void ClipGrabber::putText(DocumentWindow *doc, const QString &text, bool emptyDo
     if (!target)
         return;
     if (!built.document) {
-        Prompt::message(built.error.isEmpty() ? QStringLiteral("The copied text could not be pasted.") : built.error,
+        Prompt::message(built.error.isEmpty() ? tr("The copied text could not be pasted.") : built.error,
                         Prompt::Icon::Warning);
         return;
     }

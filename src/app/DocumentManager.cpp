@@ -134,8 +134,8 @@ void DocumentManager::wire(DocumentWindow *doc)
     connect(doc, &DocumentWindow::closed, this, [this, doc] { onClosed(doc); });
     if (doc->journal())
         connect(doc->journal(), &DocumentJournal::failed, this, [this](const QString &reason) {
-            emit journalWriteFailed(QStringLiteral("Unsaved text cannot be kept safe in ") + StateFolder::location()
-                                    + QStringLiteral(": ") + reason);
+            emit journalWriteFailed(
+                tr("Unsaved text cannot be kept safe in %1: %2").arg(StateFolder::location(), reason));
         });
 }
 
@@ -164,13 +164,13 @@ void DocumentManager::onClosed(DocumentWindow *doc)
 void DocumentManager::newDocument()
 {
     if (openCount() >= settings().values().maxOpenFiles) {
-        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+        Prompt::message(tr("Maximum number of files open!"), Prompt::Icon::Warning);
         return;
     }
     QPointer<DocumentWindow> doc = createWindow();
     QString name;
     if (settings().values().askFileName)
-        name = m_fileDialogs.askSaveFileName(QStringLiteral("Untitled.txt"));
+        name = m_fileDialogs.askSaveFileName(tr("Untitled.txt"));
     // Without a name it keeps the untitled caption of its slot.
     if (!name.isEmpty() && doc)
         doc->setFilePath(name);
@@ -192,7 +192,7 @@ bool DocumentManager::openFile(const QString &path)
         return false;
     if (loaded.outcome == DocumentLoader::Loaded::Failed) {
         // Nothing is opened: no half-loaded window is left behind.
-        Prompt::message(QStringLiteral("Cannot open ") + path + QStringLiteral("\r") + loaded.error, Prompt::Icon::Warning);
+        Prompt::message(tr("Cannot open %1").arg(path) + QStringLiteral("\r") + loaded.error, Prompt::Icon::Warning);
         return false;
     }
     BusyCursor busy;
@@ -219,7 +219,7 @@ void DocumentManager::openFileCommand()
 bool DocumentManager::openPath(const QString &name)
 {
     if (isFileOpen(name)) {
-        Prompt::message(name + QStringLiteral(" is already open!"), Prompt::Icon::Warning);
+        Prompt::message(tr("%1 is already open!").arg(name), Prompt::Icon::Warning);
         return false;
     }
     if (!openFile(name))

@@ -102,7 +102,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildToolbar()
 {
-    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolBar = addToolBar(tr("Toolbar"));
     m_toolBar->setObjectName(QStringLiteral("Toolbar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
@@ -287,8 +287,9 @@ bool MainWindow::start(const QStringList &files)
     m_instance = std::make_unique<SingleInstance>();
     const SingleInstance::Result lock = m_instance->tryAcquire();
     if (lock == SingleInstance::Result::CannotLock)
-        Prompt::message(m_instance->errorString() + QStringLiteral("\r") + AppInfo::title()
-                            + QStringLiteral(" runs without it: it cannot tell whether another copy is running."),
+        Prompt::message(m_instance->errorString() + QStringLiteral("\r")
+                            + tr("%1 runs without it: it cannot tell whether another copy is running.")
+                                  .arg(AppInfo::title()),
                         Prompt::Icon::Warning);
     if (lock == SingleInstance::Result::HeldByAnother) {
         // The running copy opens the files; without an answer from it, the refusal.
@@ -400,7 +401,7 @@ void MainWindow::openFiles(const QStringList &paths)
     comeToFront();
     for (const QString &path : paths) {
         if (m_documents->openCount() >= settings().values().maxOpenFiles) {
-            Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+            Prompt::message(tr("Maximum number of files open!"), Prompt::Icon::Warning);
             break;
         }
         m_documents->openPath(path);
@@ -429,7 +430,7 @@ void MainWindow::runCycle()
             const bool untitled = w->isUntitled();
             // A document that never had a file gets the Save dialog, like Save.
             if (untitled)
-                path = m_documents->fileDialogs().askSaveFileName(QStringLiteral("Untitled.txt"));
+                path = m_documents->fileDialogs().askSaveFileName(tr("Untitled.txt"));
             if (path.isEmpty() || !w)
                 continue;
             const bool saved = w->saveTo(path);
@@ -450,9 +451,9 @@ void MainWindow::runCycle()
 QString MainWindow::grabModeName() const
 {
     switch (settings().values().grabMode) {
-    case GrabMode::Off: return QStringLiteral("Off");
-    case GrabMode::PasteCurrent: return QStringLiteral("Paste Current Document");
-    case GrabMode::PasteNew: return QStringLiteral("Paste New Document");
+    case GrabMode::Off: return tr("Off");
+    case GrabMode::PasteCurrent: return tr("Paste Current Document");
+    case GrabMode::PasteNew: return tr("Paste New Document");
     }
     return QString();
 }
@@ -465,10 +466,10 @@ void MainWindow::showSettings()
     m_actions.statusBar->setChecked(s.statusBarVisible);
     m_actions.toolbar->setChecked(s.toolBarVisible);
     const bool off = !s.grabbing();
-    m_actions.clipGrab->setText(off ? QStringLiteral("Clip Grab &Disabled") : QStringLiteral("Clip Grab &Enabled"));
+    m_actions.clipGrab->setText(off ? tr("Clip Grab &Disabled") : tr("Clip Grab &Enabled"));
     m_actions.clipGrab->setChecked(!off);
-    m_actions.trayClipGrab->setText(off ? QStringLiteral("&Enable Clip Grab") : QStringLiteral("&Disable Clip Grab"));
-    m_status->setText(1, QStringLiteral("Clipboard Grab Mode: ") + grabModeName());
+    m_actions.trayClipGrab->setText(off ? tr("&Enable Clip Grab") : tr("&Disable Clip Grab"));
+    m_status->setText(1, tr("Clipboard Grab Mode: %1").arg(grabModeName()));
 }
 
 void MainWindow::refreshStatus()
@@ -481,7 +482,7 @@ void MainWindow::refreshStatus()
     }
     showSettings();
     const QList<DocumentWindow *> docs = m_documents->documents();
-    m_status->setText(2, QStringLiteral("Number Open Files: ") + QString::number(docs.size()));
+    m_status->setText(2, tr("Number Open Files: %1").arg(docs.size()));
     if (docs.isEmpty()) {
         m_status->setText(7, QStringLiteral("0"));
         m_status->setText(3, QString());
@@ -494,7 +495,7 @@ void MainWindow::refreshStatus()
             continue;
         TextEditor *editor = w->editor();
         m_status->setText(7, QString::number(editor->sizeCrLf()));
-        m_status->setText(3, w->isModified() ? QStringLiteral("Unsaved") : QStringLiteral("Saved"));
+        m_status->setText(3, w->isModified() ? tr("Unsaved") : tr("Saved"));
         m_actions.toolSave->setEnabled(w->isModified());
         const bool selection = editor->selLength() > 0;
         m_actions.toolCut->setEnabled(selection);
@@ -518,7 +519,7 @@ void MainWindow::bringForward()
 void MainWindow::showMenusOf(DocumentWindow *doc)
 {
     // One Open command; its caption says a dialog follows when a document shows.
-    m_actions.open->setText(doc ? QStringLiteral("&Open...") : QStringLiteral("&Open"));
+    m_actions.open->setText(doc ? tr("&Open...") : tr("&Open"));
     const QList<QMenu *> wanted = doc ? doc->menuBarMenus() : m_actions.mainMenus;
     const QList<QAction *> current = menuBar()->actions();
     bool same = current.size() == wanted.size();
@@ -616,7 +617,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
 void MainWindow::finish()
 {
     if (m_alreadyRunning) {
-        Prompt::message(AppInfo::title() + QStringLiteral(" already running!"), Prompt::Icon::Critical);
+        Prompt::message(tr("%1 already running!").arg(AppInfo::title()), Prompt::Icon::Critical);
         emit shutDown();
         return;
     }
@@ -642,7 +643,7 @@ void MainWindow::openDocument()
     if (m_documents->openCount() < settings().values().maxOpenFiles)
         m_documents->openFileCommand();
     else
-        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+        Prompt::message(tr("Maximum number of files open!"), Prompt::Icon::Warning);
     runCycle();
 }
 
@@ -650,7 +651,7 @@ void MainWindow::openFromToolbar(void (DocumentManager::*open)())
 {
     // The toolbar's own words at the limit, without the menus' exclamation mark.
     if (m_documents->openCount() >= settings().values().maxOpenFiles)
-        Prompt::message(QStringLiteral("Maximum number of files open"), Prompt::Icon::Warning);
+        Prompt::message(tr("Maximum number of files open"), Prompt::Icon::Warning);
     else
         (m_documents->*open)();
     runCycle();
@@ -662,12 +663,12 @@ void MainWindow::openRecentFile(int n)
     const bool fromEmptyWindow = !m_documents->anyOpen();
     const QString name = m_actions.recentFiles[n]->data().toString();
     if (!FilePaths::fileExists(name)) {
-        Prompt::message(name + QStringLiteral(" not found!"), Prompt::Icon::Warning);
+        Prompt::message(tr("%1 not found!").arg(name), Prompt::Icon::Warning);
         m_recentFiles->remove(n);
     } else if (m_documents->openCount() >= settings().values().maxOpenFiles) {
-        Prompt::message(QStringLiteral("Maximum number of files open!"), Prompt::Icon::Warning);
+        Prompt::message(tr("Maximum number of files open!"), Prompt::Icon::Warning);
     } else if (m_documents->isFileOpen(name)) {
-        Prompt::message(name + QStringLiteral(" is already open."), Prompt::Icon::Warning);
+        Prompt::message(tr("%1 is already open.").arg(name), Prompt::Icon::Warning);
     } else if (m_documents->openFile(name)) {
         FilePaths::setCurrentDirToFolderOf(name);
         m_recentFiles->moveToTop(n);
@@ -679,7 +680,7 @@ void MainWindow::openRecentFile(int n)
 
 void MainWindow::clearClipboard()
 {
-    if (Prompt::message(QStringLiteral("Are you sure?"), Prompt::Icon::None, Prompt::Buttons::YesNo)
+    if (Prompt::message(tr("Are you sure?"), Prompt::Icon::None, Prompt::Buttons::YesNo)
         == Prompt::Answer::Yes)
         ClipboardReader::clear();
     if (DocumentWindow *doc = m_documents->activeDocument(); doc && m_documents->anyOpen())

@@ -8,9 +8,13 @@
 #include "platform/Prompt.h"
 #include "settings/SettingsStore.h"
 
+#include <QCoreApplication>
+
 namespace RecoveryOffer {
 
 namespace {
+
+QString text(const char *source) { return QCoreApplication::translate("RecoveryOffer", source); }
 
 // One thing to offer: a journal, or a copy kept while its file was rewritten.
 struct Item {
@@ -34,7 +38,8 @@ QList<Item> collect()
         Item item;
         item.copy = copy;
         item.entry.caption = copy.originalPath;
-        item.label = copy.originalPath + QStringLiteral(" (as it was before a save that did not finish)");
+        item.label = text(QT_TRANSLATE_NOOP("RecoveryOffer", "%1 (as it was before a save that did not finish)"))
+                         .arg(copy.originalPath);
         items.append(item);
     }
     return items;
@@ -42,12 +47,15 @@ QList<Item> collect()
 
 QString question(const QList<Item> &items)
 {
-    QString text = QStringLiteral("Jotwell stopped without saving ");
-    text += items.size() == 1 ? QStringLiteral("1 document:") : QString::number(items.size()) + QStringLiteral(" documents:");
+    QString out = items.size() == 1
+        ? text(QT_TRANSLATE_NOOP("RecoveryOffer", "Jotwell stopped without saving 1 document:"))
+        : text(QT_TRANSLATE_NOOP("RecoveryOffer", "Jotwell stopped without saving %1 documents:")).arg(items.size());
     for (const Item &item : items)
-        text += QLatin1Char('\r') + item.label;
-    text += items.size() == 1 ? QStringLiteral("\rRestore it?") : QStringLiteral("\rRestore them?");
-    return text;
+        out += QLatin1Char('\r') + item.label;
+    out += QLatin1Char('\r')
+        + (items.size() == 1 ? text(QT_TRANSLATE_NOOP("RecoveryOffer", "Restore it?"))
+                             : text(QT_TRANSLATE_NOOP("RecoveryOffer", "Restore them?")));
+    return out;
 }
 
 void discard(const Item &item)
@@ -94,8 +102,9 @@ void run(DocumentManager *documents)
         ++opened;
     }
     if (opened < items.size())
-        Prompt::message(QStringLiteral("Maximum number of files open! ") + QString::number(items.size() - opened)
-                            + QStringLiteral(" of the documents are kept for the next start."),
+        Prompt::message(text(QT_TRANSLATE_NOOP("RecoveryOffer", "Maximum number of files open! %1 of the documents "
+                                                                "are kept for the next start."))
+                            .arg(items.size() - opened),
                         Prompt::Icon::Warning);
 }
 

@@ -1,5 +1,6 @@
 #include "StatusPanels.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 #include <QStringList>
@@ -11,13 +12,15 @@ StatusPanels::StatusPanels(QStatusBar *bar)
 {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
-    const char *tips[] = {"Clipboard grabbing mode", "Number of open documents", "Is current document saved",
-                          "Numlock state", "Capslock state", "Insert or Overtype mode", "Document size"};
-    const char *texts[] = {"", "", "", "NUM", "CAPS", "INS", "0"};
+    const char *tips[] = {QT_TR_NOOP("Clipboard grabbing mode"), QT_TR_NOOP("Number of open documents"),
+                          QT_TR_NOOP("Is current document saved"), QT_TR_NOOP("Numlock state"),
+                          QT_TR_NOOP("Capslock state"), QT_TR_NOOP("Insert or Overtype mode"),
+                          QT_TR_NOOP("Document size")};
+    const char *texts[] = {"", "", "", QT_TR_NOOP("NUM"), QT_TR_NOOP("CAPS"), QT_TR_NOOP("INS"), "0"};
     for (int i = 1; i <= 7; ++i) {
-        auto *label = new QLabel(QLatin1String(texts[i - 1]), bar);
+        auto *label = new QLabel(tr(texts[i - 1]), bar);
         label->setObjectName(QStringLiteral("Panel") + QString::number(i));
-        label->setToolTip(QLatin1String(tips[i - 1]));
+        label->setToolTip(tr(tips[i - 1]));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setContentsMargins(4, 0, 4, 0);
         if (i >= 4 && i <= 6)
@@ -30,7 +33,7 @@ StatusPanels::StatusPanels(QStatusBar *bar)
     bar->addWidget(m_panels[2]);
     bar->addWidget(m_panels[3], 1);
     for (int i = 4; i <= 6; ++i) {
-        m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(QStringLiteral("CAPS")) + 12);
+        m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(tr("CAPS")) + 12);
         bar->addPermanentWidget(m_panels[i]);
     }
     m_panels[7]->setMinimumWidth(m_panels[7]->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
@@ -56,8 +59,14 @@ void StatusPanels::showKeys(bool numLock, bool capsLock, bool insert)
 }
 
 namespace {
-// The longest texts panels 1 to 3 show; the others keep their own width.
-const char *const longestTexts[] = {"Clipboard Grab Mode: Paste Current Document", "Number Open Files: 16", "Unsaved"};
+// The longest texts panels 1 to 3 show, in the words the main window shows
+// them; the others keep their own width.
+QStringList longestTexts()
+{
+    const auto shown = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
+    return {shown("Clipboard Grab Mode: %1").arg(shown("Paste Current Document")),
+            shown("Number Open Files: %1").arg(16), shown("Unsaved")};
+}
 } // namespace
 
 int StatusPanels::textWidth(const QString &text) const
@@ -71,7 +80,8 @@ int StatusPanels::textWidth(const QString &text) const
 
 void StatusPanels::limitWidth(int width)
 {
-    const int textPanels = textWidth(QLatin1String(longestTexts[0])) + textWidth(QLatin1String(longestTexts[1]));
+    const QStringList longest = longestTexts();
+    const int textPanels = textWidth(longest.at(0)) + textWidth(longest.at(1));
     const int rest = widthNeeded() - textPanels;
     // Each of the two keeps at least room for a few letters.
     m_textCap = width >= rest + textPanels ? INT_MAX : qMax((width - rest) / 2, textWidth(QStringLiteral("Number")));
@@ -82,8 +92,8 @@ void StatusPanels::limitWidth(int width)
 int StatusPanels::widthNeeded() const
 {
     int width = 0;
-    for (const char *text : longestTexts)
-        width += textWidth(QLatin1String(text));
+    for (const QString &text : longestTexts())
+        width += textWidth(text);
     for (int i = 4; i <= 7; ++i)
         width += qMax(m_panels[i]->minimumWidth(), m_panels[i]->sizeHint().width());
     // The spacing between panels, the bar's margins and the size grip.

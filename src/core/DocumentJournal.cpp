@@ -106,7 +106,7 @@ void DocumentJournal::start()
     if (m_file.isEmpty()) {
         // No state folder: nothing can be kept. The next change tries again.
         m_broken = true;
-        emit failed(QStringLiteral("the folder cannot be made."));
+        emit failed(tr("the folder cannot be made."));
         return;
     }
     m_broken = false;

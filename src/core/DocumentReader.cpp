@@ -2,6 +2,7 @@
 
 #include "core/DocumentText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
@@ -133,9 +134,9 @@ Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, 
             return finished(std::move(doc), decoder.format(), progress);
         }
     } catch (const std::bad_alloc &) {
-        return failed(QStringLiteral("The file is too large to open."));
+        return failed(QCoreApplication::translate("DocumentReader", "The file is too large to open."));
     }
-    return failed(QStringLiteral("The file cannot be read."));
+    return failed(QCoreApplication::translate("DocumentReader", "The file cannot be read."));
 }
 
 Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progress, const std::atomic<bool> *cancel)
@@ -159,7 +160,7 @@ Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progre
             return cancelled();
         return finished(std::move(doc), TextFormat(), progress);
     } catch (const std::bad_alloc &) {
-        return failed(QStringLiteral("The text is too large."));
+        return failed(QCoreApplication::translate("DocumentReader", "The text is too large."));
     }
 }
 

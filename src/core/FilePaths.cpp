@@ -1,5 +1,6 @@
 #include "FilePaths.h"
 
+#include <QCoreApplication>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,7 +42,7 @@ bool setCurrentDirToFolderOf(const QString &path)
     return !folder.isEmpty() && QDir::setCurrent(folder);
 }
 
-QString untitledCaption(int slot) { return QStringLiteral("Untitled:") + QString::number(slot); }
+QString untitledCaption(int slot) { return QCoreApplication::translate("FilePaths", "Untitled:%1").arg(slot); }
 
 QString dateTimeText(const QDateTime &when)
 {

@@ -3,6 +3,7 @@
 #include "core/FilePaths.h"
 #include "core/TextSource.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,7 +231,7 @@ SaveResult save(const QString &path, TextSource &text, const TextFormat &format,
     // A pipe or a device would block the save or take the text nowhere.
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && !targetInfo.isFile() && !targetInfo.isDir()) {
-        result.error = target + QStringLiteral(" is not a regular file.");
+        result.error = QCoreApplication::translate("FileSaver", "%1 is not a regular file.").arg(target);
         return result;
     }
     QString backup;
@@ -246,8 +247,9 @@ SaveResult save(const QString &path, TextSource &text, const TextFormat &format,
             const QFileInfo info(backup);
             removeAbandoned(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString());
             if (stageBackup(target, backup, &staged, &reason) == Staged::Failed) {
-                result.error = QStringLiteral("The backup ") + backup
-                    + QStringLiteral(" could not be written, so the file was left as it was: ") + reason;
+                result.error = QCoreApplication::translate("FileSaver", "The backup %1 could not be written, so the "
+                                                                        "file was left as it was: %2")
+                                   .arg(backup, reason);
                 return result;
             }
         }

@@ -3,6 +3,7 @@
 #include "core/FileSaver.h"
 #include "core/StateFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ QString keep(const QString &path, QString *error)
         return fail(source.errorString());
     const QString dir = folder();
     if (dir.isEmpty())
-        return fail(QStringLiteral("The folder for recovery copies cannot be made."));
+        return fail(QCoreApplication::translate("RecoveryCopies", "The folder for recovery copies cannot be made."));
 
     // A write killed while its copy was being made leaves the part: they go first.
     removeAbandonedParts(dir);
@@ -91,7 +92,7 @@ QString keep(const QString &path, QString *error)
             made->setAutoRemove(false); // the name is no longer its file
     }
     if (!held)
-        return fail(QStringLiteral("The copy could not be made."));
+        return fail(QCoreApplication::translate("RecoveryCopies", "The copy could not be made."));
     QTemporaryFile &copy = *held;
     bool ok = copy.write(kMagic + path.toUtf8().toPercentEncoding("/") + '\n') > 0;
     QByteArray chunk;
@@ -103,7 +104,9 @@ QString keep(const QString &path, QString *error)
     }
     ok = ok && copy.flush() && ::fsync(copy.handle()) == 0;
     if (!ok)
-        return fail(copy.errorString().isEmpty() ? QStringLiteral("The copy could not be written.") : copy.errorString());
+        return fail(copy.errorString().isEmpty()
+                        ? QCoreApplication::translate("RecoveryCopies", "The copy could not be written.")
+                        : copy.errorString());
 
     const QString part = copy.fileName();
     const QString whole = part.chopped(kPartSuffix.size()) + kSuffix;

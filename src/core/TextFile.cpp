@@ -4,6 +4,7 @@
 #include "core/TextSource.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -439,20 +440,25 @@ namespace {
 // a file that keeps growing does not.
 constexpr qint64 GrowthAllowance = 64 * 1024 * 1024;
 
-QString tooLargeText() { return QStringLiteral("The file is larger than 1 GiB, more than can be opened."); }
+QString tooLargeText()
+{
+    return QCoreApplication::translate("TextFile", "The file is larger than 1 GiB, more than can be opened.");
+}
 
 QString notRegularText(const QString &path, mode_t mode)
 {
-    QString text = path + QStringLiteral(" is not a regular file");
+    const char *kind = nullptr;
     if (S_ISDIR(mode))
-        text += QStringLiteral(": it is a folder");
+        kind = QT_TRANSLATE_NOOP("TextFile", "%1 is not a regular file: it is a folder.");
     else if (S_ISFIFO(mode))
-        text += QStringLiteral(": it is a pipe (FIFO)");
+        kind = QT_TRANSLATE_NOOP("TextFile", "%1 is not a regular file: it is a pipe (FIFO).");
     else if (S_ISSOCK(mode))
-        text += QStringLiteral(": it is a socket");
+        kind = QT_TRANSLATE_NOOP("TextFile", "%1 is not a regular file: it is a socket.");
     else if (S_ISCHR(mode) || S_ISBLK(mode))
-        text += QStringLiteral(": it is a device");
-    return text + QLatin1Char('.');
+        kind = QT_TRANSLATE_NOOP("TextFile", "%1 is not a regular file: it is a device.");
+    else
+        kind = QT_TRANSLATE_NOOP("TextFile", "%1 is not a regular file.");
+    return QCoreApplication::translate("TextFile", kind).arg(path);
 }
 
 // A file that gives no byte past its bound: every read of it stops there, a
@@ -473,7 +479,9 @@ protected:
             return QFile::readData(data, maxSize);
         const qint64 n = QFile::readData(data, qMin(maxSize, qMax<qint64>(0, m_bound - at) + 1));
         if (n > 0 && at + n > m_bound) {
-            setErrorString(at + n > MaxReadBytes ? tooLargeText() : QStringLiteral("The file kept growing while it was read."));
+            setErrorString(at + n > MaxReadBytes
+                               ? tooLargeText()
+                               : QCoreApplication::translate("TextFile", "The file kept growing while it was read."));
             return -1;
         }
         return n;
@@ -556,7 +564,7 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
         *text = decode(bytes, format);
     } catch (const std::bad_alloc &) {
         if (error)
-            *error = QStringLiteral("The file is too large to open.");
+            *error = QCoreApplication::translate("TextFile", "The file is too large to open.");
         return false;
     }
     return true;
@@ -564,11 +572,14 @@ bool read(const QString &path, QString *text, TextFormat *format, QString *error
 
 namespace {
 
-QString brokenText() { return QStringLiteral("The document was closed before all of it was written."); }
+QString brokenText()
+{
+    return QCoreApplication::translate("TextFile", "The document was closed before all of it was written.");
+}
 
 QString reasonOf(const QFileDevice &f, const char *fallback)
 {
-    return f.error() != QFileDevice::NoError ? f.errorString() : QString::fromLatin1(fallback);
+    return f.error() != QFileDevice::NoError ? f.errorString() : QCoreApplication::translate("TextFile", fallback);
 }
 
 // Puts the old bytes back after a failed in-place write.
@@ -591,8 +602,9 @@ bool writeInPlace(const QString &path, TextSource &text, const TextFormat &forma
     const QString copy = RecoveryCopies::keep(path, &copyError);
     if (copy.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Its folder takes no new file and no copy of the old content could be kept (")
-                + copyError + QStringLiteral("), so it was left as it was.");
+            *error = QCoreApplication::translate("TextFile", "Its folder takes no new file and no copy of the old content "
+                                                               "could be kept (%1), so it was left as it was.")
+                         .arg(copyError);
         return false;
     }
     const QByteArray old = f.readAll();
@@ -610,7 +622,7 @@ bool writeInPlace(const QString &path, TextSource &text, const TextFormat &forma
         return true;
     }
     if (error)
-        *error = text.broken() ? brokenText() : reasonOf(f, "The file could not be written.");
+        *error = text.broken() ? brokenText() : reasonOf(f, QT_TRANSLATE_NOOP("TextFile", "The file could not be written."));
     // The copy stays when the old bytes cannot be put back: it is offered at the next start.
     if (restore(f, old))
         RecoveryCopies::discard(copy);

@@ -27,7 +27,7 @@ AboutDialog::AboutDialog(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About ") + AppInfo::title());
+    setWindowTitle(tr("About %1").arg(AppInfo::title()));
     Prompt::setModality(this);
 
     m_title = centredLabel(AppInfo::title(), "Title", this);
@@ -35,7 +35,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     m_title->setFont(titleFont);
-    m_version = centredLabel(QStringLiteral("Version %1.%2.%3")
+    m_version = centredLabel(tr("Version %1.%2.%3")
                                  .arg(AppInfo::versionMajor())
                                  .arg(AppInfo::versionMinor())
                                  .arg(AppInfo::versionRevision()),
@@ -43,7 +43,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     m_info = centredLabel(infoText(AppInfo::company(), AppInfo::copyright(), AppInfo::description()), "Info", this);
     m_info->setMinimumWidth(m_info->fontMetrics().averageCharWidth() * 50);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("Ok"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -67,5 +67,5 @@ AboutDialog::~AboutDialog() = default;
 QString AboutDialog::infoText(const QString &company, const QString &copyright, const QString &description)
 {
     const QString gap = QStringLiteral("\n\n");
-    return QStringLiteral("By") + gap + company + gap + copyright + gap + description + gap;
+    return tr("By") + gap + company + gap + copyright + gap + description + gap;
 }

@@ -10,18 +10,20 @@
 
 namespace {
 
-void completed() { Prompt::message(QStringLiteral("Find and Replace Completed")); }
+void completed() { Prompt::message(FindReplaceDialog::tr("Find and Replace Completed")); }
 
 } // namespace
 
 FindReplaceDialog::FindReplaceDialog(SearchEngine *engine, std::function<EditableText *()> target, QWidget *parent)
-    : SearchDialog(engine, std::move(target), parent, "frmFindReplace", QStringLiteral("Find & Replace Text"), 74)
+    : SearchDialog(engine, std::move(target), parent, "frmFindReplace", tr("Find & Replace Text"), 74)
 {
-    m_replaceLabel = named(new QLabel(QStringLiteral("Replace &With:"), this), "Label2");
-    m_replaceEdit = named(new QLineEdit(this), "Text2", "Text to Find");
+    m_replaceLabel = named(new QLabel(tr("Replace &With:"), this), "Label2");
+    m_replaceEdit = named(new QLineEdit(this), "Text2", QT_TRANSLATE_NOOP("SearchDialog", "Text to Find"));
     m_replaceLabel->setBuddy(m_replaceEdit);
-    m_replaceButton = named(new QPushButton(QStringLiteral("&Replace"), this), "cmdReplace", "Return to Notepad");
-    m_replaceAllButton = named(new QPushButton(QStringLiteral("Replace &All"), this), "cmdReplaceAll", "Return to Notepad");
+    m_replaceButton = named(new QPushButton(tr("&Replace"), this), "cmdReplace",
+                            QT_TRANSLATE_NOOP("SearchDialog", "Return to Notepad"));
+    m_replaceAllButton = named(new QPushButton(tr("Replace &All"), this), "cmdReplaceAll",
+                               QT_TRANSLATE_NOOP("SearchDialog", "Return to Notepad"));
     arrange({{m_replaceLabel, m_replaceEdit}}, {m_replaceButton, m_replaceAllButton});
 
     // Runs after the shared handler of the same change.

@@ -196,7 +196,7 @@ void HelpWindow::buildUi()
 
     auto *indexPage = new QWidget;
     auto *indexLayout = new QVBoxLayout(indexPage);
-    auto *lookFor = new QLabel(QStringLiteral("&Look for:"), indexPage);
+    auto *lookFor = new QLabel(tr("&Look for:"), indexPage);
     m_indexFilter = new QLineEdit(indexPage);
     m_indexFilter->setObjectName(QStringLiteral("helpIndexFilter"));
     m_indexFilter->setClearButtonEnabled(true);
@@ -217,9 +217,9 @@ void HelpWindow::buildUi()
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("helpTabs"));
-    m_tabs->addTab(m_contents, QStringLiteral("&Contents"));
-    m_tabs->addTab(indexPage, QStringLiteral("&Index"));
-    m_tabs->addTab(searchPage, QStringLiteral("&Search"));
+    m_tabs->addTab(m_contents, tr("&Contents"));
+    m_tabs->addTab(indexPage, tr("&Index"));
+    m_tabs->addTab(searchPage, tr("&Search"));
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(m_tabs);
@@ -228,19 +228,19 @@ void HelpWindow::buildUi()
     splitter->setSizes({260, 620});
     setCentralWidget(splitter);
 
-    QToolBar *bar = addToolBar(QStringLiteral("Navigation"));
+    QToolBar *bar = addToolBar(tr("Navigation"));
     bar->setObjectName(QStringLiteral("helpNavigation"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction *back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("&Back"),
+    QAction *back = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("&Back"),
                                    m_browser, &QTextBrowser::backward);
     back->setShortcut(QKeySequence::Back);
     back->setEnabled(false);
-    QAction *forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("&Forward"),
+    QAction *forward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("&Forward"),
                                       m_browser, &QTextBrowser::forward);
     forward->setShortcut(QKeySequence::Forward);
     forward->setEnabled(false);
-    bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("&Home"), this,
+    bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("&Home"), this,
                    &HelpWindow::showContents);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
@@ -320,7 +320,7 @@ void HelpWindow::onTopicChanged(const QUrl &url)
 {
     // The browser's own source() still names the previous page here.
     m_topic = url;
-    setWindowTitle(AppInfo::title() + QStringLiteral(" Help - ") + topicTitle());
+    setWindowTitle(tr("%1 Help - %2").arg(AppInfo::title(), topicTitle()));
     syncContents();
     emit topicChanged();
 }
@@ -361,7 +361,7 @@ void HelpWindow::install()
             auto *made = dir.isEmpty() ? nullptr : new HelpWindow(dir);
             if (!made || !made->isReady()) {
                 delete made;
-                Prompt::message(QStringLiteral("The help files could not be found."), Prompt::Icon::Warning);
+                Prompt::message(tr("The help files could not be found."), Prompt::Icon::Warning);
                 return;
             }
             w = made;

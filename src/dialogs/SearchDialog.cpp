@@ -26,26 +26,26 @@ SearchDialog::SearchDialog(SearchEngine *engine, std::function<EditableText *()>
     setWindowTitle(title);
     Prompt::setModality(this);
 
-    m_findLabel = named(new QLabel(QStringLiteral("&Find What:"), this), "Label1");
-    m_findEdit = named(new QLineEdit(this), "Text1", "Text to Find");
+    m_findLabel = named(new QLabel(tr("&Find What:"), this), "Label1");
+    m_findEdit = named(new QLineEdit(this), "Text1", QT_TR_NOOP("Text to Find"));
     m_findEdit->setMinimumWidth(m_findEdit->fontMetrics().averageCharWidth() * 32);
     m_findLabel->setBuddy(m_findEdit);
 
-    m_directionBox = named(new QGroupBox(QStringLiteral("Direction"), this), "Frame1");
-    m_directionButtons[0] = named(new QRadioButton(QStringLiteral("&Up"), m_directionBox), "optDirection0",
-                            "Search to Beginning of Document");
-    m_directionButtons[1] = named(new QRadioButton(QStringLiteral("&Down"), m_directionBox), "optDirection1",
-                            "Search to End of Document");
+    m_directionBox = named(new QGroupBox(tr("Direction"), this), "Frame1");
+    m_directionButtons[0] = named(new QRadioButton(tr("&Up"), m_directionBox), "optDirection0",
+                            QT_TR_NOOP("Search to Beginning of Document"));
+    m_directionButtons[1] = named(new QRadioButton(tr("&Down"), m_directionBox), "optDirection1",
+                            QT_TR_NOOP("Search to End of Document"));
     auto *directions = new QHBoxLayout(m_directionBox);
     directions->addWidget(m_directionButtons[0]);
     directions->addWidget(m_directionButtons[1]);
 
-    m_matchCaseBox = named(new QCheckBox(QStringLiteral("Match &Case"), this), "chkCase", "Case Sensitivity");
-    m_wholeWordBox = named(new QCheckBox(QStringLiteral("Whole &Word"), this), "chkWord", "Case Sensitivity");
+    m_matchCaseBox = named(new QCheckBox(tr("Match &Case"), this), "chkCase", QT_TR_NOOP("Case Sensitivity"));
+    m_wholeWordBox = named(new QCheckBox(tr("Whole &Word"), this), "chkWord", QT_TR_NOOP("Case Sensitivity"));
 
-    m_findNextButton = named(new QPushButton(QStringLiteral("Find &Next"), this), "cmdFind", "Start Search");
-    m_cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdcancel", "Return to Notepad");
-    m_helpButton = named(new QPushButton(QStringLiteral("&Help"), this), "cmdHelp", "Return to Notepad");
+    m_findNextButton = named(new QPushButton(tr("Find &Next"), this), "cmdFind", QT_TR_NOOP("Start Search"));
+    m_cancelButton = named(new QPushButton(tr("Cancel"), this), "cmdcancel", QT_TR_NOOP("Return to Notepad"));
+    m_helpButton = named(new QPushButton(tr("&Help"), this), "cmdHelp", QT_TR_NOOP("Return to Notepad"));
     // Enter runs Find Next wherever the focus is.
     for (QPushButton *b : {m_findNextButton, m_cancelButton, m_helpButton})
         b->setAutoDefault(false);
@@ -178,7 +178,7 @@ bool SearchDialog::findNext()
 
 void SearchDialog::reportNotFound()
 {
-    Prompt::message(QStringLiteral("Cannot find \"") + m_engine->state().findText + QStringLiteral("\""));
+    Prompt::message(tr("Cannot find \"%1\"").arg(m_engine->state().findText));
 }
 
 void SearchDialog::findNextClicked()

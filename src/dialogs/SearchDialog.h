@@ -61,7 +61,7 @@ protected:
     {
         w->setObjectName(QLatin1String(name));
         if (tip)
-            w->setToolTip(QLatin1String(tip));
+            w->setToolTip(tr(tip));
         return w;
     }
 

@@ -29,7 +29,7 @@ W *named(W *w, const char *name, const char *tip = nullptr)
 {
     w->setObjectName(QLatin1String(name));
     if (tip)
-        w->setToolTip(QString::fromUtf8(tip));
+        w->setToolTip(SettingsDialog::tr(tip));
     return w;
 }
 
@@ -55,10 +55,10 @@ SettingsDialog::SettingsDialog(QWidget *parent, int lastTab)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Jotwell Settings"));
+    setWindowTitle(tr("Jotwell Settings"));
     Prompt::setModality(this);
 
-    m_tabs = named(new QTabWidget(this), "TabStrip1", "File & Program Settings");
+    m_tabs = named(new QTabWidget(this), "TabStrip1", QT_TR_NOOP("File & Program Settings"));
     m_tabs->setAccessibleName(m_tabs->toolTip());
     struct Tab {
         QWidget *page;
@@ -69,27 +69,30 @@ SettingsDialog::SettingsDialog(QWidget *parent, int lastTab)
         const char *pageTip;
     };
     const Tab tabs[kTabCount] = {
-        {makeOpenTab(), "FrameTab1", "&Open", "Open", "Change file open settings", "Set open file settings"},
-        {makeSaveTab(), "FrameTab2", "&Save", "Save", "Change file save settings", "Set save file settings"},
-        {makeBackupTab(), "FrameTab3", "&Backup", "Backup", "Change file backup settings", "Set backup file settings"},
-        {makeClipboardTab(), "FrameTab4", "&Clipboard", "Clipboard", "Change clipboard settings",
-         "Set clipboard settings"},
+        {makeOpenTab(), "FrameTab1", QT_TR_NOOP("&Open"), "Open", QT_TR_NOOP("Change file open settings"),
+         QT_TR_NOOP("Set open file settings")},
+        {makeSaveTab(), "FrameTab2", QT_TR_NOOP("&Save"), "Save", QT_TR_NOOP("Change file save settings"),
+         QT_TR_NOOP("Set save file settings")},
+        {makeBackupTab(), "FrameTab3", QT_TR_NOOP("&Backup"), "Backup", QT_TR_NOOP("Change file backup settings"),
+         QT_TR_NOOP("Set backup file settings")},
+        {makeClipboardTab(), "FrameTab4", QT_TR_NOOP("&Clipboard"), "Clipboard", QT_TR_NOOP("Change clipboard settings"),
+         QT_TR_NOOP("Set clipboard settings")},
     };
     for (int i = 0; i < kTabCount; ++i) {
         named(tabs[i].page, tabs[i].name, tabs[i].pageTip);
-        m_tabs->addTab(tabs[i].page, QLatin1String(tabs[i].caption));
-        m_tabs->setTabToolTip(i, QLatin1String(tabs[i].tabTip));
+        m_tabs->addTab(tabs[i].page, tr(tabs[i].caption));
+        m_tabs->setTabToolTip(i, tr(tabs[i].tabTip));
         m_tabs->tabBar()->setTabData(i, QLatin1String(tabs[i].key));
     }
 
     auto *buttonFrame = named(new QWidget(this), "Frame5");
-    m_ok = named(new QPushButton(QStringLiteral("OK"), buttonFrame), "AcceptCommand",
-                 "Apply all changes to settings and close this window");
-    m_apply = named(new QPushButton(QStringLiteral("Apply"), buttonFrame), "ApplyCommand",
-                    "Apply all changes to settings");
-    m_cancel = named(new QPushButton(QStringLiteral("Cancel"), buttonFrame), "RejectCommand",
-                     "Cancel any changes not applied to settings and close this window");
-    m_help = named(new QPushButton(QStringLiteral("Help"), buttonFrame), "HelpCommand", "Show help for this window");
+    m_ok = named(new QPushButton(tr("OK"), buttonFrame), "AcceptCommand",
+                 QT_TR_NOOP("Apply all changes to settings and close this window"));
+    m_apply = named(new QPushButton(tr("Apply"), buttonFrame), "ApplyCommand",
+                    QT_TR_NOOP("Apply all changes to settings"));
+    m_cancel = named(new QPushButton(tr("Cancel"), buttonFrame), "RejectCommand",
+                     QT_TR_NOOP("Cancel any changes not applied to settings and close this window"));
+    m_help = named(new QPushButton(tr("Help"), buttonFrame), "HelpCommand", QT_TR_NOOP("Show help for this window"));
     m_ok->setDefault(true);
     auto *buttons = new QHBoxLayout(buttonFrame);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -148,11 +151,11 @@ SettingsDialog::~SettingsDialog() = default;
 QWidget *SettingsDialog::makeOpenTab()
 {
     auto *page = new QWidget;
-    m_askFileName = named(new QCheckBox(QStringLiteral("Set file name for new files?"), page), "GetFileNameCheck",
-                          "To ask for a filename for new files");
-    auto *label = named(new QLabel(QStringLiteral("Maximum file windows (1-16) :"), page), "Label2",
-                        "Open file limit");
-    auto *maxFiles = named(new QLineEdit(page), "MaxFilesText", "Maximum number of file windows (1-16)");
+    m_askFileName = named(new QCheckBox(tr("Set file name for new files?"), page), "GetFileNameCheck",
+                          QT_TR_NOOP("To ask for a filename for new files"));
+    auto *label = named(new QLabel(tr("Maximum file windows (1-16) :"), page), "Label2",
+                        QT_TR_NOOP("Open file limit"));
+    auto *maxFiles = named(new QLineEdit(page), "MaxFilesText", QT_TR_NOOP("Maximum number of file windows (1-16)"));
     maxFiles->setAlignment(Qt::AlignRight);
     maxFiles->setFixedWidth(maxFiles->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     label->setBuddy(maxFiles);
@@ -172,9 +175,9 @@ QWidget *SettingsDialog::makeOpenTab()
 QWidget *SettingsDialog::makeSaveTab()
 {
     auto *page = new QWidget;
-    m_autoSave = named(new QCheckBox(QStringLiteral("Automatically save after Clip Grab?"), page), "AutoSaveCheck");
-    m_autoClose = named(new QCheckBox(QStringLiteral("Automatically close files on save"), page), "AutoCloseCheck");
-    auto *label = named(new QLabel(QStringLiteral("Default Save Directory:"), page), "Label1");
+    m_autoSave = named(new QCheckBox(tr("Automatically save after Clip Grab?"), page), "AutoSaveCheck");
+    m_autoClose = named(new QCheckBox(tr("Automatically close files on save"), page), "AutoCloseCheck");
+    auto *label = named(new QLabel(tr("Default Save Directory:"), page), "Label1");
     m_fields[SaveDir] = named(new QLineEdit(page), "SaveDirText");
     label->setBuddy(m_fields[SaveDir]);
 
@@ -183,8 +186,8 @@ QWidget *SettingsDialog::makeSaveTab()
     column->addWidget(m_autoClose);
     column->addSpacing(6);
     column->addWidget(label);
-    column->addLayout(directoryRow(m_fields[SaveDir], "SaveDirBrowse", "Choose the default save directory",
-                                   QStringLiteral("Default Save Directory")));
+    column->addLayout(directoryRow(m_fields[SaveDir], "SaveDirBrowse",
+                                   QT_TR_NOOP("Choose the default save directory"), tr("Default Save Directory")));
     column->addStretch();
     return page;
 }
@@ -193,11 +196,11 @@ QWidget *SettingsDialog::makeBackupTab()
 {
     auto *page = new QWidget;
     m_backupModes = new QButtonGroup(this);
-    auto *modes = optionGroup(page, "Frame1", QStringLiteral("Backup File on Save"), "BackupOption",
-                              {QStringLiteral("No Backup"), QStringLiteral("Replace file extension with .bak"),
-                               QStringLiteral("Append file extension with .bak")},
+    auto *modes = optionGroup(page, "Frame1", tr("Backup File on Save"), "BackupOption",
+                              {tr("No Backup"), tr("Replace file extension with .bak"),
+                               tr("Append file extension with .bak")},
                               m_backupModes);
-    auto *label = named(new QLabel(QStringLiteral("Default Backup Directory:"), page), "Label3");
+    auto *label = named(new QLabel(tr("Default Backup Directory:"), page), "Label3");
     m_fields[BackupDir] = named(new QLineEdit(page), "BackupDirText");
     label->setBuddy(m_fields[BackupDir]);
 
@@ -205,8 +208,8 @@ QWidget *SettingsDialog::makeBackupTab()
     column->addWidget(modes);
     column->addSpacing(6);
     column->addWidget(label);
-    column->addLayout(directoryRow(m_fields[BackupDir], "BackupDirBrowse", "Choose the default backup directory",
-                                   QStringLiteral("Default Backup Directory")));
+    column->addLayout(directoryRow(m_fields[BackupDir], "BackupDirBrowse",
+                                   QT_TR_NOOP("Choose the default backup directory"), tr("Default Backup Directory")));
     column->addStretch();
     return page;
 }
@@ -215,10 +218,10 @@ QWidget *SettingsDialog::makeClipboardTab()
 {
     auto *page = new QWidget;
     m_grabModes = new QButtonGroup(this);
-    auto *modes = optionGroup(page, "Frame2", QStringLiteral("Clipboard Grab Mode"), "ClipGrabOption",
-                              {QStringLiteral("Don't grab clipboard"),
-                               QStringLiteral("Grab clipboard and paste into current document"),
-                               QStringLiteral("Grab clipboard and paste into new document")},
+    auto *modes = optionGroup(page, "Frame2", tr("Clipboard Grab Mode"), "ClipGrabOption",
+                              {tr("Don't grab clipboard"),
+                               tr("Grab clipboard and paste into current document"),
+                               tr("Grab clipboard and paste into new document")},
                               m_grabModes);
     auto *column = new QVBoxLayout(page);
     column->addWidget(modes);
@@ -230,7 +233,7 @@ QLayout *SettingsDialog::directoryRow(QLineEdit *edit, const char *buttonName, c
                                       const QString &chooserTitle)
 {
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
-    auto *browse = named(new QPushButton(QStringLiteral("Bro&wse..."), edit->parentWidget()), buttonName, tip);
+    auto *browse = named(new QPushButton(tr("Bro&wse..."), edit->parentWidget()), buttonName, tip);
     // The chosen folder only goes into the field: Apply checks and takes it like a typed one.
     connect(browse, &QPushButton::clicked, this, [edit, chooserTitle] {
         const QString typed = edit->text();
@@ -281,7 +284,7 @@ bool SettingsDialog::apply()
         const int n = text.toInt(&ok);
         // Only the plain spellings "1" to "16": no blank, sign or leading zero.
         if (!ok || n < 1 || n > 16 || text != QString::number(n)) {
-            refuse(MaxFiles, QStringLiteral("Please enter a number from 1 to 16"),
+            refuse(MaxFiles, tr("Please enter a number from 1 to 16"),
                    QString::number(m_working.maxOpenFiles));
             return false;
         }
@@ -308,7 +311,7 @@ bool SettingsDialog::takeDirectory(Field field, QString *target)
         edit->setText(dir);
     }
     if (!dir.isEmpty() && !settings().directoryExists(dir)) {
-        refuse(field, QStringLiteral("Directory not found!"), *target);
+        refuse(field, tr("Directory not found!"), *target);
         return false;
     }
     *target = dir;

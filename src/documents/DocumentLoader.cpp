@@ -58,7 +58,7 @@ void waitPainting(QThread &worker, Job &job, const QString &label, QWidget *dial
     if (worker.isFinished())
         return;
 
-    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 1000, dialogParent);
+    QProgressDialog dialog(label, QCoreApplication::translate("DocumentLoader", "Cancel"), 0, 1000, dialogParent);
     dialog.setObjectName(QStringLiteral("openProgress"));
     dialog.setWindowTitle(AppInfo::title());
     Prompt::setModality(&dialog);
@@ -81,7 +81,7 @@ void waitPainting(QThread &worker, Job &job, const QString &label, QWidget *dial
 
 QString pastingLabel(const QString &text)
 {
-    return QStringLiteral("Pasting %L1 characters").arg(text.size());
+    return QCoreApplication::translate("DocumentLoader", "Pasting %L1 characters").arg(text.size());
 }
 
 // Runs work on a worker thread, waiting as described for load().
@@ -113,7 +113,7 @@ Loaded load(const QString &path, const QFont &font, QWidget *dialogParent)
         return r;
     }
     return runWorker([path, font](Job &job) { return DocumentReader::read(path, font, &job.progress, &job.cancel); },
-                     QStringLiteral("Opening ") + path, dialogParent);
+                     QCoreApplication::translate("DocumentLoader", "Opening %1").arg(path), dialogParent);
 }
 
 Loaded build(const QString &text, const QFont &font, QWidget *dialogParent)

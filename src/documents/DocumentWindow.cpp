@@ -66,54 +66,54 @@ DocumentWindow::~DocumentWindow()
 void DocumentWindow::buildMenus()
 {
     const FileCommands &c = m_context->fileCommands;
-    m_fileMenu = addMenu(this, "mnuFile", QStringLiteral("&File"));
+    m_fileMenu = addMenu(this, "mnuFile", tr("&File"));
     addMirror(m_fileMenu, c.newFile);
     addMirror(m_fileMenu, c.open);
-    m_closeAction = addItem(m_fileMenu, "mnuFileClose", QStringLiteral("&Close"), QKeySequence(QStringLiteral("Ctrl+F4")));
+    m_closeAction = addItem(m_fileMenu, "mnuFileClose", tr("&Close"), QKeySequence(QStringLiteral("Ctrl+F4")));
     addMirror(m_fileMenu, c.closeAll);
     addSeparator(m_fileMenu, "mnuFSep1");
-    m_saveAction = addItem(m_fileMenu, "mnuFileSave", QStringLiteral("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
+    m_saveAction = addItem(m_fileMenu, "mnuFileSave", tr("&Save"), QKeySequence(QStringLiteral("Ctrl+S")));
     m_saveAction->setEnabled(false);
-    m_saveAsAction = addItem(m_fileMenu, "mnuFileSaveAs", QStringLiteral("Save &As..."));
+    m_saveAsAction = addItem(m_fileMenu, "mnuFileSaveAs", tr("Save &As..."));
     addMirror(m_fileMenu, c.saveAll);
     addSeparator(m_fileMenu, "mnuFSep2");
-    m_printAction = addItem(m_fileMenu, "mnuFilePrint", QStringLiteral("&Print"), QKeySequence(QStringLiteral("Ctrl+P")));
+    m_printAction = addItem(m_fileMenu, "mnuFilePrint", tr("&Print"), QKeySequence(QStringLiteral("Ctrl+P")));
     for (QAction *a : c.recentFiles)
         addMirror(m_fileMenu, a);
     addSeparator(m_fileMenu, "mnuFSep3");
     addMirror(m_fileMenu, c.exit);
 
-    m_editMenu = addMenu(this, "mnuEdit", QStringLiteral("&Edit"));
-    m_undoAction = addItem(m_editMenu, "mnuEditUndo", QStringLiteral("&Undo"));
+    m_editMenu = addMenu(this, "mnuEdit", tr("&Edit"));
+    m_undoAction = addItem(m_editMenu, "mnuEditUndo", tr("&Undo"));
     addSeparator(m_editMenu, "mnuESep1");
-    m_cutAction = addItem(m_editMenu, "mnuEditCut", QStringLiteral("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
-    m_copyAction = addItem(m_editMenu, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
-    m_pasteAction = addItem(m_editMenu, "mnuEditPaste", QStringLiteral("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
+    m_cutAction = addItem(m_editMenu, "mnuEditCut", tr("Cu&t"), QKeySequence(QStringLiteral("Ctrl+X")));
+    m_copyAction = addItem(m_editMenu, "mnuEditCopy", tr("&Copy"), QKeySequence(QStringLiteral("Ctrl+C")));
+    m_pasteAction = addItem(m_editMenu, "mnuEditPaste", tr("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")));
     // Enabled once, when the window opens with text on the clipboard.
     m_pasteAction->setEnabled(m_context->clipboard && !m_context->clipboard->text().isEmpty());
-    m_deleteAction = addItem(m_editMenu, "mnuEditDelete", QStringLiteral("De&lete"), QKeySequence(Qt::Key_Delete));
+    m_deleteAction = addItem(m_editMenu, "mnuEditDelete", tr("De&lete"), QKeySequence(Qt::Key_Delete));
     addSeparator(m_editMenu, "mnuESep2");
-    m_selectAllAction = addItem(m_editMenu, "mnuEditSelectAll", QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
+    m_selectAllAction = addItem(m_editMenu, "mnuEditSelectAll", tr("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")));
 
-    m_insertMenu = addMenu(this, "mnuInsert", QStringLiteral("&Insert"));
-    m_dateTimeAction = addItem(m_insertMenu, "mnuInsertDateTime", QStringLiteral("Date/&Time"));
-    m_insertFileAction = addItem(m_insertMenu, "mnuInsertFile", QStringLiteral("&Insert File"));
+    m_insertMenu = addMenu(this, "mnuInsert", tr("&Insert"));
+    m_dateTimeAction = addItem(m_insertMenu, "mnuInsertDateTime", tr("Date/&Time"));
+    m_insertFileAction = addItem(m_insertMenu, "mnuInsertFile", tr("&Insert File"));
 
-    m_searchMenu = addMenu(this, "mnuSearch", QStringLiteral("&Search"));
-    m_findAction = addItem(m_searchMenu, "mnuSearchFind", QStringLiteral("&Find"), QKeySequence(QStringLiteral("Ctrl+F")));
-    m_findNextAction = addItem(m_searchMenu, "mnuSearchFindNext", QStringLiteral("Find &Next"), QKeySequence(Qt::Key_F3));
+    m_searchMenu = addMenu(this, "mnuSearch", tr("&Search"));
+    m_findAction = addItem(m_searchMenu, "mnuSearchFind", tr("&Find"), QKeySequence(QStringLiteral("Ctrl+F")));
+    m_findNextAction = addItem(m_searchMenu, "mnuSearchFindNext", tr("Find &Next"), QKeySequence(Qt::Key_F3));
     addSeparator(m_searchMenu, "mnuSSep1");
-    m_replaceAction = addItem(m_searchMenu, "mnuSearchReplace", QStringLiteral("&Replace"), QKeySequence(QStringLiteral("Ctrl+H")));
+    m_replaceAction = addItem(m_searchMenu, "mnuSearchReplace", tr("&Replace"), QKeySequence(QStringLiteral("Ctrl+H")));
 
-    m_popupMenu = addMenu(this, "mnuPopup", QStringLiteral("&Popup"));
-    m_popupUndoAction = addItem(m_popupMenu, "mnuPopupUndo", QStringLiteral("&Undo"));
+    m_popupMenu = addMenu(this, "mnuPopup", tr("&Popup"));
+    m_popupUndoAction = addItem(m_popupMenu, "mnuPopupUndo", tr("&Undo"));
     addSeparator(m_popupMenu, "mnuPopupSeperator1");
-    m_popupCutAction = addItem(m_popupMenu, "mnuPopupCut", QStringLiteral("Cu&t"));
-    m_popupCopyAction = addItem(m_popupMenu, "mnuPopupCopy", QStringLiteral("&Copy"));
-    m_popupPasteAction = addItem(m_popupMenu, "mnuPopupPaste", QStringLiteral("&Paste"));
-    m_popupDeleteAction = addItem(m_popupMenu, "mnuPopupDelete", QStringLiteral("De&lete"));
+    m_popupCutAction = addItem(m_popupMenu, "mnuPopupCut", tr("Cu&t"));
+    m_popupCopyAction = addItem(m_popupMenu, "mnuPopupCopy", tr("&Copy"));
+    m_popupPasteAction = addItem(m_popupMenu, "mnuPopupPaste", tr("&Paste"));
+    m_popupDeleteAction = addItem(m_popupMenu, "mnuPopupDelete", tr("De&lete"));
     addSeparator(m_popupMenu, "mnuPopupSeperator2");
-    m_popupSelectAllAction = addItem(m_popupMenu, "mnuPopupSelectAll", QStringLiteral("Select &All"));
+    m_popupSelectAllAction = addItem(m_popupMenu, "mnuPopupSelectAll", tr("Select &All"));
 }
 
 QList<QMenu *> DocumentWindow::menuBarMenus() const
@@ -307,7 +307,7 @@ void DocumentWindow::saveAfterAsking(const QString &path)
 void DocumentWindow::save()
 {
     QPointer<DocumentWindow> self(this);
-    const QString path = isUntitled() ? m_context->fileDialogs->askSaveFileName(QStringLiteral("Untitled.txt")) : m_filePath;
+    const QString path = isUntitled() ? m_context->fileDialogs->askSaveFileName(tr("Untitled.txt")) : m_filePath;
     if (self)
         saveAfterAsking(path);
 }
@@ -315,7 +315,7 @@ void DocumentWindow::save()
 void DocumentWindow::saveAs()
 {
     QPointer<DocumentWindow> self(this);
-    QString suggestion = QStringLiteral("Untitled.txt");
+    QString suggestion = tr("Untitled.txt");
     if (!isUntitled()) {
         FilePaths::setCurrentDirToFolderOf(m_filePath);
         suggestion = FilePaths::fileNameOf(m_filePath);
@@ -378,7 +378,7 @@ bool DocumentWindow::askToSave()
 {
     if (!m_modified)
         return true;
-    const Prompt::Answer a = Prompt::message(QStringLiteral("Save the changes to ") + caption() + QStringLiteral(" ?"),
+    const Prompt::Answer a = Prompt::message(tr("Save the changes to %1 ?").arg(caption()),
                                              Prompt::Icon::Warning, Prompt::Buttons::YesNoCancel);
     m_editor->setFocus();
     if (a == Prompt::Answer::Cancel)
@@ -386,7 +386,7 @@ bool DocumentWindow::askToSave()
     if (a == Prompt::Answer::No)
         return true;
     // Yes: the window closes only when its text has been written.
-    const QString path = isUntitled() ? m_context->fileDialogs->askSaveFileName(QStringLiteral("untitled.txt")) : m_filePath;
+    const QString path = isUntitled() ? m_context->fileDialogs->askSaveFileName(tr("untitled.txt")) : m_filePath;
     if (path.isEmpty())
         return false;
     emit recentFileUsed(path);
@@ -484,7 +484,7 @@ void DocumentWindow::findNext()
         st.fromStart = true;
     QPointer<DocumentWindow> self(this);
     if (!EditorSearch::findNext(*m_context->search, m_context->activeEditor()))
-        Prompt::message(QStringLiteral("Cannot find \"") + st.findText + QStringLiteral("\""));
+        Prompt::message(tr("Cannot find \"%1\"").arg(st.findText));
     if (self)
         m_editor->setFocus();
 }

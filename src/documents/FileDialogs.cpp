@@ -33,12 +33,12 @@ FileDialogs::FileDialogs(std::function<bool(const QString &)> isOpen)
 {
 }
 
-QString FileDialogs::fileFilter() { return QStringLiteral("Text Files (*.txt)"); }
+QString FileDialogs::fileFilter() { return tr("Text Files (*.txt)"); }
 
 QString FileDialogs::askOpenFileName()
 {
     m_lastInitialDir = settings().values().defaultSaveDir;
-    return askFile(Prompt::FileKind::Open, QStringLiteral("Open Text File"), 70, m_lastInitialDir).value_or(QString());
+    return askFile(Prompt::FileKind::Open, tr("Open Text File"), 70, m_lastInitialDir).value_or(QString());
 }
 
 QString FileDialogs::askSaveFileName(const QString &suggestion)
@@ -47,16 +47,17 @@ QString FileDialogs::askSaveFileName(const QString &suggestion)
     if (!dir.isEmpty())
         m_lastInitialDir = dir;
     const std::optional<QString> chosen =
-        askFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"), 72, m_lastInitialDir, suggestion);
+        askFile(Prompt::FileKind::Save, tr("Save Text File"), 72, m_lastInitialDir, suggestion);
     if (!chosen)
         return QString();
     const QString name = *chosen;
     if (m_isOpen(name)) {
-        Prompt::message(name + QStringLiteral(" is already open."), Prompt::Icon::Warning);
+        Prompt::message(tr("%1 is already open.").arg(name), Prompt::Icon::Warning);
         return QString();
     }
     if (FilePaths::fileExists(name)) {
-        const Prompt::Answer a = Prompt::message(name + QStringLiteral(" already exists.\rOverwrite file?"),
+        const Prompt::Answer a = Prompt::message(tr("%1 already exists.").arg(name) + QLatin1Char('\r')
+                                                     + tr("Overwrite file?"),
                                                  Prompt::Icon::Warning, Prompt::Buttons::YesNo);
         if (a != Prompt::Answer::Yes)
             return QString();
@@ -67,5 +68,5 @@ QString FileDialogs::askSaveFileName(const QString &suggestion)
 QString FileDialogs::askInsertFileName()
 {
     m_lastInitialDir = settings().values().defaultSaveDir;
-    return askFile(Prompt::FileKind::Open, QStringLiteral("Insert Text File"), 71, m_lastInitialDir).value_or(QString());
+    return askFile(Prompt::FileKind::Open, tr("Insert Text File"), 71, m_lastInitialDir).value_or(QString());
 }

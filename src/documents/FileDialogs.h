@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 
 // The program's file questions: which file to open, to insert or to save
 // under. They remember the folder they were last told to start in.
 class FileDialogs {
+    Q_DECLARE_TR_FUNCTIONS(FileDialogs)
+
 public:
     // isOpen tells whether an open document shows a path.
     explicit FileDialogs(std::function<bool(const QString &)> isOpen);

@@ -2,6 +2,16 @@
 
 #include "version.h"
 
+#include <QCoreApplication>
+
+namespace {
+
+// The default description, so that the translations carry it.
+[[maybe_unused]] const char *const kDefaultDescription
+    = QT_TRANSLATE_NOOP("AppInfo", "Multiple document notepad that includes clipboard grabbing.");
+
+} // namespace
+
 namespace AppInfo {
 
 QString title() { return QStringLiteral(JOTWELL_TITLE); }
@@ -10,6 +20,11 @@ int versionMinor() { return JOTWELL_VERSION_MINOR; }
 int versionRevision() { return JOTWELL_VERSION_REVISION; }
 QString company() { return QStringLiteral(JOTWELL_COMPANY); }
 QString copyright() { return QStringLiteral(JOTWELL_COPYRIGHT); }
-QString description() { return QStringLiteral(JOTWELL_DESCRIPTION); }
+// The description is a build setting: translated when it is the one the
+// translations know, shown as configured otherwise.
+QString description()
+{
+    return QCoreApplication::translate("AppInfo", JOTWELL_DESCRIPTION);
+}
 
 } // namespace AppInfo

@@ -84,13 +84,13 @@ bool HandOff::isPrivateFolder(const QString &folder, QString *why)
     const QFileInfo info(folder);
     QString reason;
     if (!info.exists())
-        reason = QStringLiteral("it does not exist");
+        reason = tr("it does not exist");
     else if (!info.isDir())
-        reason = QStringLiteral("it is not a folder");
+        reason = tr("it is not a folder");
     else if (info.ownerId() != uint(::geteuid()))
-        reason = QStringLiteral("it belongs to another user");
+        reason = tr("it belongs to another user");
     else if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
-        reason = QStringLiteral("other users may write in it");
+        reason = tr("other users may write in it");
     if (why)
         *why = reason;
     return reason.isEmpty();
@@ -102,7 +102,7 @@ bool HandOff::listen(const QString &socketPath)
     QString why;
     const QString folder = QFileInfo(socketPath).absolutePath();
     if (!isPrivateFolder(folder, &why)) {
-        m_error = QStringLiteral("No hand-over socket in ") + folder + QStringLiteral(": ") + why + QLatin1Char('.');
+        m_error = tr("No hand-over socket in %1: %2.").arg(folder, why);
         return false;
     }
     QLocalServer::removeServer(socketPath);

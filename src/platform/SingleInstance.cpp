@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -34,14 +35,16 @@ SingleInstance::Result SingleInstance::tryAcquire()
     const QFileInfo info(folder);
     QString reason;
     if (!info.exists())
-        reason = QStringLiteral("it does not exist");
+        reason = QCoreApplication::translate("SingleInstance", "it does not exist");
     else if (!info.isDir())
-        reason = QStringLiteral("it is not a folder");
+        reason = QCoreApplication::translate("SingleInstance", "it is not a folder");
     else {
         QTemporaryFile probe(folder + QStringLiteral("/jotwell-XXXXXX"));
-        reason = probe.open() ? QStringLiteral("the lock file cannot be written") : probe.errorString();
+        reason = probe.open() ? QCoreApplication::translate("SingleInstance", "the lock file cannot be written")
+                              : probe.errorString();
     }
-    error = QStringLiteral("The lock file cannot be made in the runtime folder ") + folder + QStringLiteral(": ") + reason + QLatin1Char('.');
+    error = QCoreApplication::translate("SingleInstance", "The lock file cannot be made in the runtime folder %1: %2.")
+                .arg(folder, reason);
     lock.reset();
     return Result::CannotLock;
 }

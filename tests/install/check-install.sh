@@ -21,6 +21,7 @@ expected=(
     bin/jotwell
     share/jotwell/help/jotwell.qch
     share/jotwell/help/jotwell.qhc
+    share/jotwell/translations/jotwell_de.qm
     share/applications/jotwell.desktop
     share/metainfo/jotwell.metainfo.xml
     share/icons/hicolor/scalable/apps/jotwell.svg
