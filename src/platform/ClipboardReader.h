@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
+class WaylandSelectionReader;
 class X11SelectionReader;
 struct SelectionContent;
 
@@ -15,16 +17,24 @@ struct SelectionContent;
 // connection of its own, and only the finished text is handed over; until
 // then the change is not visible. A newer change supersedes an older read.
 // Without X11, and for our own copies, the text is read through QClipboard.
+//
+// Under Wayland a second watcher sees the compositor's own clipboard through
+// data-control. Compositors pass each selection across to the other side, so
+// one copy can arrive through both watchers: a text that one watcher reports
+// while the other one holds it already is that copy passed across, not a new
+// one.
 class ClipboardReader : public QObject {
     Q_OBJECT
 public:
     explicit ClipboardReader(QObject *parent = nullptr);
     ~ClipboardReader() override;
 
-    // Bumped once a change of the clipboard is settled and can be read.
-    quint64 generation() const { return m_settledGen; }
+    // Bumped once per copy that is settled and can be read.
+    quint64 generation() const { return m_copyGen; }
     // A change whose owner has not answered yet.
     bool isSettling() const { return m_changeGen != m_settledGen; }
+    // The copy of generation() was made by this program itself.
+    bool isOwnCopy() const { return m_own; }
 
     // The plain text, empty when there is none or it cannot be read. Never waits.
     QString text();
@@ -33,19 +43,32 @@ public:
     // Text for grabbing: empty for a password manager's copy.
     QString grabbableText();
 
+    // The watchers in use, for the diagnostic line at start-up.
+    QString watcherDescription() const;
+
     // Writing goes straight to the system clipboard.
     static void setText(const QString &text);
     static void clear();
 
 private:
     void changed();
-    void settle(quint64 gen, const SelectionContent &content);
+    void settle(quint64 gen, const SelectionContent &content, bool own = false);
+    void waylandSelected(const SelectionContent &content);
+    void take(const SelectionContent &content, bool own);
     void readLocallyIfChanged();
 
     std::unique_ptr<X11SelectionReader> m_x11; // null: no X11, read through QClipboard
+    std::unique_ptr<WaylandSelectionReader> m_wayland; // null: no data-control
     quint64 m_changeGen = 1;
     quint64 m_settledGen = 1;
-    quint64 m_localReadGen = 0;
+    quint64 m_copyGen = 1;
+    quint64 m_x11Gen = 0;
     QString m_text;
     bool m_secret = false;
+    bool m_own = false;
+    bool m_readLocally = true; // without X11: the text is read through QClipboard when asked for
+    // What each watcher saw last: a copy passed across is one of these.
+    std::optional<std::pair<QString, bool>> m_x11Holds;
+    std::optional<std::pair<QString, bool>> m_waylandHolds;
+    bool m_waylandStarted = false;
 };
