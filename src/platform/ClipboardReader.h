@@ -1,13 +1,13 @@
 #pragma once
 
+#include "SelectionStream.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <optional>
 
 class WaylandSelectionReader;
 class X11SelectionReader;
-struct SelectionContent;
 
 // Reads the CLIPBOARD selection's plain text only after it changed: an idle
 // caller costs a counter comparison. Every change of owner counts as a change.
@@ -19,10 +19,7 @@ struct SelectionContent;
 // Without X11, and for our own copies, the text is read through QClipboard.
 //
 // Under Wayland a second watcher sees the compositor's own clipboard through
-// data-control. Compositors pass each selection across to the other side, so
-// one copy can arrive through both watchers: a text that one watcher reports
-// while the other one holds it already is that copy passed across, not a new
-// one.
+// data-control; both feed one stream of copies (SelectionStream).
 class ClipboardReader : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +27,11 @@ public:
     ~ClipboardReader() override;
 
     // Bumped once per copy that is settled and can be read.
-    quint64 generation() const { return m_copyGen; }
+    quint64 generation() const { return m_stream.generation(); }
     // A change whose owner has not answered yet.
-    bool isSettling() const { return m_changeGen != m_settledGen; }
+    bool isSettling() const { return m_stream.isSettling(); }
     // The copy of generation() was made by this program itself.
-    bool isOwnCopy() const { return m_own; }
+    bool isOwnCopy() const { return m_stream.isOwnCopy(); }
 
     // The plain text, empty when there is none or it cannot be read. Never waits.
     QString text();
@@ -52,23 +49,12 @@ public:
 
 private:
     void changed();
-    void settle(quint64 gen, const SelectionContent &content, bool own = false);
     void waylandSelected(const SelectionContent &content);
-    void take(const SelectionContent &content, bool own);
     void readLocallyIfChanged();
 
     std::unique_ptr<X11SelectionReader> m_x11; // null: no X11, read through QClipboard
     std::unique_ptr<WaylandSelectionReader> m_wayland; // null: no data-control
-    quint64 m_changeGen = 1;
-    quint64 m_settledGen = 1;
-    quint64 m_copyGen = 1;
-    quint64 m_x11Gen = 0;
-    QString m_text;
-    bool m_secret = false;
-    bool m_own = false;
+    SelectionStream m_stream;
     bool m_readLocally = true; // without X11: the text is read through QClipboard when asked for
-    // What each watcher saw last: a copy passed across is one of these.
-    std::optional<std::pair<QString, bool>> m_x11Holds;
-    std::optional<std::pair<QString, bool>> m_waylandHolds;
     bool m_waylandStarted = false;
 };
