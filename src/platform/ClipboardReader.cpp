@@ -57,8 +57,9 @@ ClipboardReader::ClipboardReader(QObject *parent)
     }
 
     m_wayland = WaylandSelectionReader::start(
-        [this](const SelectionContent &content) {
-            QMetaObject::invokeMethod(this, [this, content] { waylandSelected(content); }, Qt::QueuedConnection);
+        [this](const SelectionContent &content, bool initial) {
+            QMetaObject::invokeMethod(this, [this, content, initial] { waylandSelected(content, initial); },
+                                      Qt::QueuedConnection);
         },
         int(qMax<qint64>(100, startup.remainingTime())));
     if (m_wayland) {
@@ -111,11 +112,10 @@ void ClipboardReader::changed()
     m_x11->request(gen);
 }
 
-void ClipboardReader::waylandSelected(const SelectionContent &content)
+void ClipboardReader::waylandSelected(const SelectionContent &content, bool initial)
 {
-    if (!m_waylandStarted) {
-        m_waylandStarted = true; // the selection found at start-up
-        m_stream.waylandFound(content);
+    if (initial) {
+        m_stream.waylandFound(content); // no copy (read once more if waited for at start-up)
         return;
     }
     m_readLocally = false;

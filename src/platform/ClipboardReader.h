@@ -49,12 +49,11 @@ public:
 
 private:
     void changed();
-    void waylandSelected(const SelectionContent &content);
+    void waylandSelected(const SelectionContent &content, bool initial);
     void readLocallyIfChanged();
 
     std::unique_ptr<X11SelectionReader> m_x11; // null: no X11, read through QClipboard
     std::unique_ptr<WaylandSelectionReader> m_wayland; // null: no data-control
     SelectionStream m_stream;
     bool m_readLocally = true; // without X11: the text is read through QClipboard when asked for
-    bool m_waylandStarted = false;
 };

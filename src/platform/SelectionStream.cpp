@@ -1,6 +1,20 @@
 #include "SelectionStream.h"
 
+#include <QLoggingCategory>
+
+// QT_LOGGING_RULES="jotwell.clipboard.debug=true" shows what each watcher reports.
+Q_LOGGING_CATEGORY(lcClipboard, "jotwell.clipboard", QtWarningMsg)
+
 namespace {
+
+QString describe(const SelectionContent &c)
+{
+    if (!c.answered)
+        return QStringLiteral("(no answer)");
+    if (c.secret)
+        return QStringLiteral("(secret)");
+    return c.text.isEmpty() ? QStringLiteral("(no text)") : QStringLiteral("%1 characters").arg(c.text.size());
+}
 
 bool bringsText(const SelectionContent &content) { return content.secret || !content.text.isEmpty(); }
 
@@ -36,9 +50,10 @@ void SelectionStream::x11Read(quint64 gen, const SelectionContent &content, bool
     if (gen != m_changeGen || gen == m_settledGen)
         return;
     m_settledGen = gen;
-    if (!own && m_wayland && (sameText(content, m_waylandHolds) || !bringsText(content)))
-        return;
-    take(content, own);
+    const bool copy = own || !m_wayland || (!sameText(content, m_waylandHolds) && bringsText(content));
+    qCDebug(lcClipboard) << "X11:" << describe(content) << (own ? "own copy" : copy ? "copy" : "no copy");
+    if (copy)
+        take(content, own);
 }
 
 void SelectionStream::waylandFound(const SelectionContent &content)
@@ -57,7 +72,9 @@ void SelectionStream::waylandRead(const SelectionContent &content)
     const bool passedAcross = m_x11Seq > m_waylandSeq && sameText(content, m_x11Holds);
     m_waylandHolds = holding(content);
     m_waylandSeq = ++m_seq;
-    if (passedAcross || !bringsText(content))
+    const bool copy = !passedAcross && bringsText(content);
+    qCDebug(lcClipboard) << "Wayland:" << describe(content) << (copy ? "copy" : "no copy");
+    if (!copy)
         return;
     m_settledGen = ++m_changeGen;
     take(content, false);

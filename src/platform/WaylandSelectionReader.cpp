@@ -329,15 +329,16 @@ void WaylandSelectionReader::setState(State state, const QByteArray &protocol)
     m_wake.notify_all();
 }
 
-void WaylandSelectionReader::delivered(const SelectionContent &content)
+void WaylandSelectionReader::delivered(const SelectionContent &content, bool initial)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_first)
+    if (initial) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_first = content;
+        }
+        m_wake.notify_all();
     }
-    m_wake.notify_all();
-    m_changed(content);
+    m_changed(content, initial);
 }
 
 void WaylandSelectionReader::run()
@@ -406,13 +407,19 @@ void WaylandSelectionReader::run()
         setState(State::Unavailable);
         return;
     }
+    // The selection the compositor holds comes with the device, if there is one.
+    ok = roundtrip(5000);
     setState(State::Watching, protocol);
 
     PipeRead pipeRead;
+    bool initial = true;
     auto finish = [&](const SelectionContent &content) {
         pipeRead.stop();
-        delivered(content);
+        delivered(content, initial);
+        initial = false;
     };
+    if (ok && !w.selectionChanged)
+        finish(SelectionContent()); // no selection at all
     // Asks the owner for type; false when no pipe could be made.
     auto receive = [&](const std::string &type, bool hint) {
         pipeRead.stop();
@@ -441,6 +448,8 @@ void WaylandSelectionReader::run()
         if (w.selectionChanged) {
             // A newer selection abandons the read of an older one.
             w.selectionChanged = false;
+            if (pipeRead.active())
+                initial = false; // the selection found at first is gone unread
             pipeRead.stop();
             if (!w.selection)
                 finish(SelectionContent());

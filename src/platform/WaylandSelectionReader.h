@@ -22,8 +22,9 @@
 // that a password manager marks as secret is never read.
 class WaylandSelectionReader {
 public:
-    // Runs on the reader's thread once the read of a selection is finished.
-    using Changed = std::function<void(const SelectionContent &content)>;
+    // Runs on the reader's thread once the read of a selection is finished;
+    // initial: the selection the compositor held when the watch began.
+    using Changed = std::function<void(const SelectionContent &content, bool initial)>;
 
     // Null when WAYLAND_DISPLAY is unset, the compositor cannot be reached or
     // offers neither data-control protocol. Waits at most waitMs for the answer.
@@ -45,7 +46,7 @@ private:
     WaylandSelectionReader(QByteArray display, Changed changed);
     void run();
     void setState(State state, const QByteArray &protocol = {});
-    void delivered(const SelectionContent &content);
+    void delivered(const SelectionContent &content, bool initial);
 
     const QByteArray m_display;
     const Changed m_changed;

@@ -125,6 +125,24 @@ public:
     QProcess *p = nullptr;
 };
 
+// A grab brings Jotwell forward, and some compositors (KWin) give it the
+// focus then; the user goes back to the Wayland window, here by minimizing
+// Jotwell. Copies and X copies are made while the Wayland window has the focus.
+bool focusWaylandWindow(AppFixture &f, WlWindow &window)
+{
+    if (window.hasFocus())
+        return true;
+    f.main->showMinimized();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        if (window.hasFocus())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_e2e_wayland : public QObject {
@@ -197,6 +215,8 @@ private slots:
             {Copy::Window, QStringLiteral("seven"), true},
         };
         for (const Copy &c : copies) {
+            if (c.by != Copy::WlCopy)
+                QVERIFY2(focusWaylandWindow(f, window), "the Wayland window did not take the focus");
             QElapsedTimer since;
             since.start();
             if (c.by == Copy::WlCopy)
@@ -215,7 +235,6 @@ private slots:
             QTest::qWait(c.grab ? 700 : 1200);
             QCOMPARE(texts(f), expected);
         }
-        QVERIFY2(window.hasFocus(), "the Wayland window lost the focus");
 
         // Jotwell's own Copy, passed across to Wayland and back, is no copy.
         TextEditor *editor = f.active()->editor();
@@ -233,6 +252,7 @@ private slots:
         f.main->cycleTimer().start(100);
         WlWindow window;
         QVERIFY(window.start());
+        QVERIFY(focusWaylandWindow(f, window));
         QVERIFY(window.copy(QStringLiteral("secret"), QStringLiteral("hunter2")));
         QTRY_VERIFY_WITH_TIMEOUT(f.main->clipboard()->isSecret(), 5000);
         QTest::qWait(1000);
@@ -255,6 +275,7 @@ private slots:
 
         WlWindow window;
         QVERIFY(window.start());
+        QVERIFY(focusWaylandWindow(f, window));
         QVERIFY(window.copy(QStringLiteral("stall"), QStringLiteral("never read")));
         // Ticks keep coming, none far behind the last, while the owner is silent.
         int ticks = 0;
@@ -283,11 +304,11 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    TestSupport::prepareEnvironment();
     WaylandSession wayland;
     session = &wayland;
     if (wayland.start(&noWayland))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    TestSupport::prepareEnvironment();
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication::setQuitOnLastWindowClosed(false);
