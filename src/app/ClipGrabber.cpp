@@ -52,6 +52,12 @@ void ClipGrabber::grab()
         return; // nothing changed since the last look
     m_generation = m_clipboard->generation();
     const QString text = m_clipboard->grabbableText();
+    if (m_clipboard->isOwnCopy()) {
+        // Our own Cut or Copy is no news: grabbed back, a Cut would not cut.
+        if (!text.isEmpty())
+            m_lastText = text;
+        return;
+    }
     if (text.isEmpty() || text == m_lastText)
         return;
     m_lastText = text;

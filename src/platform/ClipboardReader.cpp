@@ -1,10 +1,13 @@
 #include "ClipboardReader.h"
 
+#include "WaylandSelectionReader.h"
 #include "X11SelectionReader.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -37,78 +40,112 @@ ClipboardReader::ClipboardReader(QObject *parent)
     : QObject(parent)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardReader::changed);
+    const QDeadlineTimer startup(kStartupWaitMs);
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const QByteArray display = qgetenv("DISPLAY");
-    if (!x11 || !x11->connection() || display.isEmpty())
-        return;
-    m_x11 = std::make_unique<X11SelectionReader>(display, [this](quint64 gen, const SelectionContent &content) {
-        QMetaObject::invokeMethod(this, [this, gen, content] { settle(gen, content); }, Qt::QueuedConnection);
-    });
-    // The content found at start-up is read before the window shows; an owner
-    // that takes longer is settled whenever it answers.
-    m_settledGen = 0;
-    m_x11->request(m_changeGen);
-    if (const std::optional<SelectionContent> content = m_x11->waitFor(m_changeGen, kStartupWaitMs))
-        settle(m_changeGen, *content);
+    if (x11 && x11->connection() && !display.isEmpty()) {
+        m_x11 = std::make_unique<X11SelectionReader>(display, [this](quint64 gen, const SelectionContent &content) {
+            QMetaObject::invokeMethod(this, [this, gen, content] { m_stream.x11Read(gen, content); },
+                                      Qt::QueuedConnection);
+        });
+        // The content found at start-up is read before the window shows; an
+        // owner that takes longer is settled whenever it answers.
+        const quint64 gen = m_stream.x11Changed();
+        m_x11->request(gen);
+        if (const std::optional<SelectionContent> content = m_x11->waitFor(gen, kStartupWaitMs))
+            m_stream.x11Read(gen, *content);
+    }
+
+    m_wayland = WaylandSelectionReader::start(
+        [this](const SelectionContent &content, bool initial) {
+            QMetaObject::invokeMethod(this, [this, content, initial] { waylandSelected(content, initial); },
+                                      Qt::QueuedConnection);
+        },
+        int(qMax<qint64>(100, startup.remainingTime())));
+    if (m_wayland) {
+        m_stream.setWaylandWatching(true);
+        if (const std::optional<SelectionContent> first = m_wayland->waitForFirst(int(startup.remainingTime())))
+            m_stream.waylandFound(*first);
+    }
+    if (qEnvironmentVariable("JOTWELL_DEBUG_CLIPBOARD") == QLatin1String("1"))
+        std::fprintf(stderr, "jotwell: clipboard watchers: %s\n", qPrintable(watcherDescription()));
 }
 
 ClipboardReader::~ClipboardReader()
 {
-    m_x11.reset(); // stops a read in progress before this object goes
+    // Stop reads in progress before this object goes.
+    m_wayland.reset();
+    m_x11.reset();
+}
+
+QString ClipboardReader::watcherDescription() const
+{
+    QStringList watchers;
+    if (m_x11)
+        watchers << QStringLiteral("X11 selection on DISPLAY=%1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    if (m_wayland) {
+        const QByteArray protocol = m_wayland->protocol();
+        watchers << QStringLiteral("Wayland data-control (%1) on WAYLAND_DISPLAY=%2")
+                        .arg(protocol.isEmpty() ? QStringLiteral("compositor not answering") : QString::fromLatin1(protocol),
+                             QString::fromLocal8Bit(m_wayland->display()));
+    }
+    if (watchers.isEmpty())
+        watchers << QStringLiteral("the toolkit's clipboard (%1)").arg(QGuiApplication::platformName());
+    return watchers.join(QStringLiteral("; "));
 }
 
 void ClipboardReader::changed()
 {
-    const quint64 gen = ++m_changeGen;
+    const bool own = QGuiApplication::clipboard()->ownsClipboard();
     if (!m_x11) {
-        m_settledGen = gen; // read when asked for
+        m_stream.localChanged(own);
+        m_readLocally = true; // read when asked for
         return;
     }
-    if (QGuiApplication::clipboard()->ownsClipboard()) {
+    const quint64 gen = m_stream.x11Changed();
+    if (own) {
         // Our own copy is read at once, while it is still ours.
         m_x11->request(gen, false);
-        settle(gen, readThroughQt());
+        m_stream.x11Read(gen, readThroughQt(), true);
         return;
     }
     m_x11->request(gen);
 }
 
-void ClipboardReader::settle(quint64 gen, const SelectionContent &content)
+void ClipboardReader::waylandSelected(const SelectionContent &content, bool initial)
 {
-    // A later change supersedes this one; a change is settled once.
-    if (gen != m_changeGen || gen == m_settledGen)
+    if (initial) {
+        m_stream.waylandFound(content); // no copy (read once more if waited for at start-up)
         return;
-    m_settledGen = gen;
-    m_text = content.text;
-    m_secret = content.secret;
+    }
+    m_readLocally = false;
+    m_stream.waylandRead(content);
 }
 
 void ClipboardReader::readLocallyIfChanged()
 {
-    if (m_x11 || m_localReadGen == m_settledGen)
+    if (m_x11 || !m_readLocally)
         return;
-    m_localReadGen = m_settledGen;
-    const SelectionContent content = readThroughQt();
-    m_text = content.text;
-    m_secret = content.secret;
+    m_readLocally = false;
+    m_stream.localRead(readThroughQt());
 }
 
 QString ClipboardReader::text()
 {
     readLocallyIfChanged();
-    return m_text;
+    return m_stream.text();
 }
 
 bool ClipboardReader::isSecret()
 {
     readLocallyIfChanged();
-    return m_secret;
+    return m_stream.isSecret();
 }
 
 QString ClipboardReader::grabbableText()
 {
     readLocallyIfChanged();
-    return m_secret ? QString() : m_text;
+    return m_stream.isSecret() ? QString() : m_stream.text();
 }
 
 void ClipboardReader::setText(const QString &text)

@@ -5,6 +5,23 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+// Which desktops the clipboard is watched on, and how.
+static QString clipboardCoverage()
+{
+    return QStringLiteral(
+        "\nClipboard (the regular one, not the primary selection) is watched on:\n"
+        "  X11                   the CLIPBOARD selection.\n"
+        "  Wayland               through XWayland: Jotwell runs as an X program\n"
+        "                        (QT_QPA_PLATFORM=xcb) unless told otherwise.\n"
+        "  GNOME                 through its own bridge: every Wayland copy reaches\n"
+        "                        the X side at once.\n"
+        "  KDE Plasma (KWin),    through data-control (ext_data_control_manager_v1,\n"
+        "  sway, labwc, Hyprland else zwlr_data_control_manager_v1) on a Wayland\n"
+        "                        connection of its own, whatever window has the focus.\n"
+        "Each copy is grabbed once, whichever way it arrives. JOTWELL_DEBUG_CLIPBOARD=1\n"
+        "names the watchers in use on standard error at start-up.\n");
+}
+
 QString CommandLine::version()
 {
     return QStringLiteral("%1.%2.%3").arg(JOTWELL_VERSION_MAJOR).arg(JOTWELL_VERSION_MINOR).arg(JOTWELL_VERSION_REVISION);
@@ -35,7 +52,8 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &work
     }
     if (parser.isSet(help)) {
         out.m_action = Action::ShowHelp;
-        out.m_text = QStringLiteral("Usage: jotwell [options] [FILE...]\n") + parser.helpText().section(QLatin1Char('\n'), 1);
+        out.m_text = QStringLiteral("Usage: jotwell [options] [FILE...]\n") + parser.helpText().section(QLatin1Char('\n'), 1)
+            + clipboardCoverage();
         return out;
     }
     if (parser.isSet(versionOption)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelectionStream.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -9,12 +11,6 @@
 #include <optional>
 #include <thread>
 
-// What one read of the clipboard found.
-struct SelectionContent {
-    bool answered = true; // false: the owner did not answer in time, or died
-    bool secret = false;  // offered by a password manager
-    QString text;
-};
 
 // Reads the CLIPBOARD selection on a thread and an X connection of its own, so
 // an owner that stalls or dies holds up nothing but that thread. Each read

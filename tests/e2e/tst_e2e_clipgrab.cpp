@@ -11,6 +11,8 @@
 #include "platform/ClipboardReader.h"
 #include "settings/SettingsStore.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QSystemTrayIcon>
@@ -105,6 +107,73 @@ private slots:
         hung->waitForFinished(3000);
         XSession::copy(QStringLiteral("after"));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(f.doc(1)), QStringLiteral("before after "), 10000);
+        VERIFY_PROMPTS(f);
+    }
+
+    // Jotwell's own Cut and Copy are not grabbed back: the cut text stays
+    // cut, nothing is added; the same text copied elsewhere next is a repeat.
+    void ownCutAndCopyNotGrabbed_data()
+    {
+        QTest::addColumn<GrabMode>("mode");
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("menus, current document") << GrabMode::PasteCurrent << "mnuEditCut" << "mnuEditCopy";
+        QTest::newRow("keys, current document") << GrabMode::PasteCurrent << "ctrl+x" << "ctrl+c";
+        QTest::newRow("toolbar, new document") << GrabMode::PasteNew << "BtnCut" << "BtnCopy";
+        QTest::newRow("pop-up menu, new document") << GrabMode::PasteNew << "mnuPopupCut" << "mnuPopupCopy";
+    }
+    void ownCutAndCopyNotGrabbed()
+    {
+        QFETCH(GrabMode, mode);
+        QFETCH(QString, cut);
+        QFETCH(QString, copy);
+        AppFixture f;
+        settings().update([mode](Settings &s) { s.grabMode = mode; });
+        f.main->cycleTimer().start(100);
+        const QString sep = mode == GrabMode::PasteNew ? QStringLiteral(".") : QStringLiteral(" ");
+        XSession::copy(QStringLiteral("alpha beta gamma"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(f.active()), QStringLiteral("alpha beta gamma") + sep, 5000);
+        const int open = f.documents()->openCount();
+
+        DocumentWindow *d = f.active();
+        auto run = [&](const QString &command) {
+            if (command.startsWith(QLatin1String("ctrl+"))) {
+                QTest::keyClick(d->editor(), command.back().toLatin1(), Qt::ControlModifier);
+                return;
+            }
+            QAction *action = d->findChild<QAction *>(command);
+            if (!action)
+                action = f.main->findChild<QAction *>(command);
+            QVERIFY2(action, qPrintable(command));
+            QTRY_VERIFY(action->isEnabled()); // the toolbar follows the selection at the next tick
+            action->trigger();
+        };
+        d->editor()->setSelection(6, 5); // "beta "
+        run(cut);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta "));
+        QTest::qWait(800);
+        QCOMPARE(textOf(d), QStringLiteral("alpha gamma") + sep);
+        d->editor()->setSelection(0, 5); // "alpha"
+        run(copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha"));
+        QTest::qWait(800);
+        QCOMPARE(textOf(d), QStringLiteral("alpha gamma") + sep);
+        QCOMPARE(f.documents()->openCount(), open);
+        QCOMPARE(f.main->grabber()->lastText(), QStringLiteral("alpha"));
+
+        // Another program copies the same text: a repeat. Other text is grabbed.
+        XSession::copy(QStringLiteral("alpha"));
+        QTest::qWait(800);
+        QCOMPARE(textOf(d), QStringLiteral("alpha gamma") + sep);
+        QCOMPARE(f.documents()->openCount(), open);
+        d->editor()->moveCursor(QTextCursor::End);
+        XSession::copy(QStringLiteral("delta"));
+        if (mode == GrabMode::PasteNew) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.documents()->openCount(), open + 1, 5000);
+            QCOMPARE(textOf(f.active()), QStringLiteral("delta."));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(textOf(d), QStringLiteral("alpha gamma delta "), 5000);
+        }
         VERIFY_PROMPTS(f);
     }
 

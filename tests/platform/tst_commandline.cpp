@@ -56,6 +56,8 @@ private slots:
         const QString text = CommandLine::parse({QStringLiteral("jotwell"), QStringLiteral("--help")}, QDir::rootPath()).text();
         QVERIFY(text.contains(QStringLiteral("FILE")));
         QVERIFY(!text.contains(QStringLiteral("help-folder")));
+        for (const char *desktop : {"X11", "XWayland", "GNOME", "KWin", "data-control", "JOTWELL_DEBUG_CLIPBOARD=1"})
+            QVERIFY2(text.contains(QLatin1String(desktop)), desktop);
     }
 };
 

@@ -26,6 +26,8 @@ void prepareEnvironment()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(base + QStringLiteral("/state")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    // Never the desktop's own compositor: the Wayland suite starts one of its own.
+    qunsetenv("WAYLAND_DISPLAY");
 }
 
 QString settingsFile() { return SettingsStore::storeFile(SettingsStore::applicationName()); }

@@ -14,7 +14,8 @@
 namespace TestSupport {
 
 // Before the application object: offscreen platform (unless one is set), and
-// fresh private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for this process.
+// fresh private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR folders for this process,
+// and no WAYLAND_DISPLAY.
 void prepareEnvironment();
 
 QString settingsFile();
