@@ -972,5 +972,9 @@
         <source>The file could not be written.</source>
         <translation>Die Datei konnte nicht geschrieben werden.</translation>
     </message>
+    <message>
+        <source>The document was closed before all of it was written.</source>
+        <translation>Das Dokument wurde geschlossen, bevor es vollständig geschrieben war.</translation>
+    </message>
 </context>
 </TS>

@@ -143,7 +143,8 @@ private slots:
         QTimer::singleShot(5000, &d, [&d] { d.done(-1); });
         const int result = d.exec();
         QCOMPARE(modalWhileShown, &d);
-        QCOMPARE(d.windowModality(), Qt::ApplicationModal);
+        // Modal to the main window, which takes no keys meanwhile; the tray icon stays usable.
+        QCOMPARE(d.windowModality(), Qt::WindowModal);
         QCOMPARE(result, int(byOk ? QDialog::Accepted : QDialog::Rejected));
         QVERIFY(byOk || closed);
         QVERIFY(!QApplication::activeModalWidget());
