@@ -264,6 +264,39 @@ private slots:
         QCOMPARE(window->contentsWidget()->currentIndex(), window->contentsWidget()->indexOf(window->topic()));
     }
 
+    // Tab goes round the window, the search field of the Search page on the
+    // way, from the tab strip and from the page shown (whose links take Tab
+    // only while one of them has the focus).
+    void tabReachesTheSearchField_data()
+    {
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("from the tab strip") << false;
+        QTest::newRow("from the page") << true;
+    }
+
+    void tabReachesTheSearchField()
+    {
+        QFETCH(bool, fromPage);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("helpTabs"));
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(2);
+        QWidget *start = fromPage ? static_cast<QWidget *>(window->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"))) : tabs->tabBar();
+        QVERIFY(start);
+        start->setFocus();
+        QTRY_VERIFY(start->hasFocus());
+        QLineEdit *input = window->searchQueryWidget()->findChild<QLineEdit *>();
+        QVERIFY(input);
+        QStringList path;
+        for (int i = 0; i < 200 && QApplication::focusWidget() != input; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            path << QString::fromLatin1(QApplication::focusWidget()->metaObject()->className());
+        }
+        QVERIFY2(QApplication::focusWidget() == input, qPrintable(path.join(QStringLiteral(" > "))));
+    }
+
     void searchFindsAWord_data()
     {
         QTest::addColumn<QString>("words");
