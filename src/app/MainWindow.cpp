@@ -15,6 +15,7 @@
 #include "platform/AppInfo.h"
 #include "platform/ClipboardReader.h"
 #include "platform/KeyboardState.h"
+#include "platform/HelpRequest.h"
 #include "platform/Prompt.h"
 #include "platform/HandOff.h"
 #include "platform/SingleInstance.h"
@@ -205,8 +206,8 @@ void MainWindow::connectActions()
     connect(a.windowMenu, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
     connect(a.settings, &QAction::triggered, this, &MainWindow::showSettingsDialog);
     connect(a.about, &QAction::triggered, this, &MainWindow::showAboutDialog);
-    connect(a.helpContents, &QAction::triggered, this, [] { Prompt::current().help(15, 0); });
-    connect(a.helpIndex, &QAction::triggered, this, [] { Prompt::current().help(257, 0); });
+    connect(a.helpContents, &QAction::triggered, this, [] { Prompt::current().help(HelpRequest::ShowContents, 0); });
+    connect(a.helpIndex, &QAction::triggered, this, [] { Prompt::current().help(HelpRequest::ShowIndex, 0); });
     connect(a.showWindow, &QAction::triggered, this, &MainWindow::comeToFront);
 
     connect(a.toolNew, &QAction::triggered, this, [this] { openFromToolbar(&DocumentManager::newDocument); });
@@ -469,7 +470,7 @@ void MainWindow::showSettings()
     m_actions.clipGrab->setText(off ? tr("Clip Grab &Disabled") : tr("Clip Grab &Enabled"));
     m_actions.clipGrab->setChecked(!off);
     m_actions.trayClipGrab->setText(off ? tr("&Enable Clip Grab") : tr("&Disable Clip Grab"));
-    m_status->setText(1, tr("Clipboard Grab Mode: %1").arg(grabModeName()));
+    m_status->setText(StatusPanels::GrabMode, tr("Clipboard Grab Mode: %1").arg(grabModeName()));
 }
 
 void MainWindow::refreshStatus()
@@ -482,10 +483,10 @@ void MainWindow::refreshStatus()
     }
     showSettings();
     const QList<DocumentWindow *> docs = m_documents->documents();
-    m_status->setText(2, tr("Number Open Files: %1").arg(docs.size()));
+    m_status->setText(StatusPanels::DocumentCount, tr("Number Open Files: %1").arg(docs.size()));
     if (docs.isEmpty()) {
-        m_status->setText(7, QStringLiteral("0"));
-        m_status->setText(3, QString());
+        m_status->setText(StatusPanels::Size, QStringLiteral("0"));
+        m_status->setText(StatusPanels::Saved, QString());
         return;
     }
     DocumentWindow *active = m_documents->activeDocument();
@@ -494,8 +495,8 @@ void MainWindow::refreshStatus()
         if (w != active)
             continue;
         TextEditor *editor = w->editor();
-        m_status->setText(7, QString::number(editor->sizeCrLf()));
-        m_status->setText(3, w->isModified() ? tr("Unsaved") : tr("Saved"));
+        m_status->setText(StatusPanels::Size, QString::number(editor->sizeCrLf()));
+        m_status->setText(StatusPanels::Saved, w->isModified() ? tr("Unsaved") : tr("Saved"));
         m_actions.toolSave->setEnabled(w->isModified());
         const bool selection = editor->selLength() > 0;
         m_actions.toolCut->setEnabled(selection);

@@ -17,27 +17,27 @@ StatusPanels::StatusPanels(QStatusBar *bar)
                           QT_TR_NOOP("Capslock state"), QT_TR_NOOP("Insert or Overtype mode"),
                           QT_TR_NOOP("Document size")};
     const char *texts[] = {"", "", "", QT_TR_NOOP("NUM"), QT_TR_NOOP("CAPS"), QT_TR_NOOP("INS"), "0"};
-    for (int i = 1; i <= 7; ++i) {
+    for (int i = GrabMode; i <= Size; ++i) {
         auto *label = new QLabel(tr(texts[i - 1]), bar);
         label->setObjectName(QStringLiteral("Panel") + QString::number(i));
         label->setToolTip(tr(tips[i - 1]));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setContentsMargins(4, 0, 4, 0);
-        if (i >= 4 && i <= 6)
+        if (i >= NumLock && i <= Insert)
             label->setAlignment(Qt::AlignCenter);
-        if (i == 7)
+        if (i == Size)
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_panels[i] = label;
     }
-    bar->addWidget(m_panels[1]);
-    bar->addWidget(m_panels[2]);
-    bar->addWidget(m_panels[3], 1);
-    for (int i = 4; i <= 6; ++i) {
+    bar->addWidget(m_panels[GrabMode]);
+    bar->addWidget(m_panels[DocumentCount]);
+    bar->addWidget(m_panels[Saved], 1);
+    for (int i = NumLock; i <= Insert; ++i) {
         m_panels[i]->setMinimumWidth(m_panels[i]->fontMetrics().horizontalAdvance(tr("CAPS")) + 12);
         bar->addPermanentWidget(m_panels[i]);
     }
-    m_panels[7]->setMinimumWidth(m_panels[7]->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
-    bar->addPermanentWidget(m_panels[7]);
+    m_panels[Size]->setMinimumWidth(m_panels[Size]->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
+    bar->addPermanentWidget(m_panels[Size]);
 }
 
 void StatusPanels::setText(int number, const QString &text)
@@ -47,15 +47,15 @@ void StatusPanels::setText(int number, const QString &text)
         return;
     p->setText(text);
     // The grab mode and the document count are read in full, never clipped.
-    if (number == 1 || number == 2)
+    if (number == GrabMode || number == DocumentCount)
         p->setMinimumWidth(qMin(p->sizeHint().width(), m_textCap));
 }
 
 void StatusPanels::showKeys(bool numLock, bool capsLock, bool insert)
 {
-    m_panels[4]->setEnabled(numLock);
-    m_panels[5]->setEnabled(capsLock);
-    m_panels[6]->setEnabled(insert);
+    m_panels[NumLock]->setEnabled(numLock);
+    m_panels[CapsLock]->setEnabled(capsLock);
+    m_panels[Insert]->setEnabled(insert);
 }
 
 namespace {
@@ -72,9 +72,9 @@ QStringList longestTexts()
 int StatusPanels::textWidth(const QString &text) const
 {
     QLabel probe(text);
-    probe.setFont(m_panels[1]->font());
-    probe.setFrameStyle(m_panels[1]->frameStyle());
-    probe.setContentsMargins(m_panels[1]->contentsMargins());
+    probe.setFont(m_panels[GrabMode]->font());
+    probe.setFrameStyle(m_panels[GrabMode]->frameStyle());
+    probe.setContentsMargins(m_panels[GrabMode]->contentsMargins());
     return probe.sizeHint().width();
 }
 
@@ -85,7 +85,7 @@ void StatusPanels::limitWidth(int width)
     const int rest = widthNeeded() - textPanels;
     // Each of the two keeps at least room for a few letters.
     m_textCap = width >= rest + textPanels ? INT_MAX : qMax((width - rest) / 2, textWidth(QStringLiteral("Number")));
-    for (int number : {1, 2})
+    for (int number : {GrabMode, DocumentCount})
         m_panels[number]->setMinimumWidth(qMin(m_panels[number]->sizeHint().width(), m_textCap));
 }
 
@@ -94,7 +94,7 @@ int StatusPanels::widthNeeded() const
     int width = 0;
     for (const QString &text : longestTexts())
         width += textWidth(text);
-    for (int i = 4; i <= 7; ++i)
+    for (int i = NumLock; i <= Size; ++i)
         width += qMax(m_panels[i]->minimumWidth(), m_panels[i]->sizeHint().width());
     // The spacing between panels, the bar's margins and the size grip.
     const QStyle *style = m_bar->style();

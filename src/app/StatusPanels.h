@@ -14,6 +14,9 @@ class QStatusBar;
 class StatusPanels : public QObject {
     Q_OBJECT
 public:
+    // The panels by number, as they read from the left.
+    enum Panel : int { GrabMode = 1, DocumentCount, Saved, NumLock, CapsLock, Insert, Size };
+
     explicit StatusPanels(QStatusBar *bar);
 
     // Panel by number, 1 to 7.

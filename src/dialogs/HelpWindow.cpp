@@ -269,8 +269,8 @@ void HelpWindow::buildUi()
 void HelpWindow::showRequest(int command, int context)
 {
     switch (command) {
-    case 15: showContents(); break;
-    case 257: showIndex(); break;
+    case HelpRequest::ShowContents: showContents(); break;
+    case HelpRequest::ShowIndex: showIndex(); break;
     default: showContext(context); break;
     }
 }

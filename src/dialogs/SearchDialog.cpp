@@ -1,6 +1,7 @@
 #include "SearchDialog.h"
 
 #include "dialogs/EditorSearch.h"
+#include "platform/HelpRequest.h"
 #include "platform/Prompt.h"
 
 #include <QCheckBox>
@@ -197,4 +198,4 @@ void SearchDialog::cancel()
     reject();
 }
 
-void SearchDialog::showHelp() { Prompt::current().help(1, m_helpContext); }
+void SearchDialog::showHelp() { Prompt::current().help(HelpRequest::ShowContext, m_helpContext); }

@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "platform/HelpRequest.h"
 #include "platform/Prompt.h"
 #include "settings/SettingsStore.h"
 
@@ -337,4 +338,4 @@ void SettingsDialog::accept()
     QDialog::accept();
 }
 
-void SettingsDialog::showHelp() { Prompt::current().help(1, kHelpContextBase + currentTab()); }
+void SettingsDialog::showHelp() { Prompt::current().help(HelpRequest::ShowContext, kHelpContextBase + currentTab()); }

@@ -76,7 +76,7 @@ public:
                 QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
                 help->setObjectName(QStringLiteral("helpButton"));
                 QObject::connect(help, &QPushButton::clicked, &dlg,
-                                 [context = r.helpContext] { current().help(1, context); });
+                                 [context = r.helpContext] { current().help(HelpRequest::ShowContext, context); });
             }
         }
         setModality(&dlg);

@@ -53,7 +53,7 @@ public:
     virtual std::optional<QString> folder(const QString &title, const QString &initialDir) = 0;
     // True when the user accepted; the printer then holds the choices.
     virtual bool print(PrintRequest &r) = 0;
-    // Help viewer: command 1 shows a topic by context, 15 the contents, 257 the index.
+    // Help viewer: a command of HelpRequest::Command, and the context it is for.
     virtual void help(int command, int context) = 0;
 };
 
