@@ -55,8 +55,8 @@ inline QAction *addMirror(QMenu *menu, QAction *source)
         a->setVisible(source->isVisible());
     };
     follow();
+    // changed() also comes with every check and uncheck.
     QObject::connect(source, &QAction::changed, a, follow);
-    QObject::connect(source, &QAction::toggled, a, follow);
     QObject::connect(a, &QAction::triggered, source, [source] { source->trigger(); });
     menu->addAction(a);
     return a;

@@ -1,11 +1,11 @@
 #include "WaylandSession.h"
+#include "XSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -170,21 +170,8 @@ bool WaylandSession::readSessionEnv(QProcess *compositor, QString *why)
     return false;
 }
 
-void WaylandSession::stop()
-{
-    // Newest first: the programs before the compositor.
-    for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it) {
-        QProcess *p = it->get();
-        if (p->state() != QProcess::NotRunning) {
-            ::kill(pid_t(p->processId()), SIGTERM);
-            if (!p->waitForFinished(3000)) {
-                ::kill(pid_t(p->processId()), SIGKILL);
-                p->waitForFinished(3000);
-            }
-        }
-    }
-    m_helpers.clear();
-}
+// The programs before the compositor.
+void WaylandSession::stop() { stopHelpers(m_helpers); }
 
 QProcess *WaylandSession::spawn(const QString &program, const QStringList &args, const QProcessEnvironment &extra)
 {

@@ -77,9 +77,8 @@ bool XSession::waitForSelection(const QString &name, int timeoutMs)
     return owned;
 }
 
-void XSession::stop()
+void stopHelpers(std::vector<std::unique_ptr<QProcess>> &helpers)
 {
-    // Newest first: the tray host and window manager before the server.
     for (auto it = helpers.rbegin(); it != helpers.rend(); ++it) {
         QProcess *p = it->get();
         if (p->state() != QProcess::NotRunning) {
@@ -92,6 +91,9 @@ void XSession::stop()
     }
     helpers.clear();
 }
+
+// The tray host and window manager before the server.
+void XSession::stop() { stopHelpers(helpers); }
 
 QProcess *XSession::spawn(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {

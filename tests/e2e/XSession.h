@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+// Stops each helper by its pid, newest first (the programs before the
+// server they need): SIGTERM, then SIGKILL after 3 s; empties the list.
+void stopHelpers(std::vector<std::unique_ptr<QProcess>> &helpers);
+
 // A private X display for real-X tests: Xvfb, a window manager and a tray
 // host. Each helper is started here and stopped by its own pid.
 class XSession {
