@@ -2,7 +2,7 @@
 
 #include "core/DocumentText.h"
 
-#include <optional>
+#include <vector>
 
 namespace {
 
@@ -114,6 +114,127 @@ struct Scanner {
     }
 };
 
+// Every match Replace All takes, read once from the text as it stands and
+// judged as the search would judge it after each replacement before it: the
+// search goes on after the text put in (down) or before it (up), so no match
+// overlaps another, and only the neighbour a replacement touches differs from
+// the text read. Down reads left to right, up right to left.
+struct Collector {
+    Collector(const Scanner &scan, const QString &put) : scan(scan), put(put) {}
+
+    const Scanner &scan;
+    QString put;        // the replacement in search form, upper-cased like the pattern
+    bool have = false;  // a match was taken
+    int lastStart = 0;  // the last match taken, in positions of the text read
+    int lastEnd = 0;
+    QChar edge;         // down: the character before lastEnd once replaced; up: after lastStart
+    bool edgeIsEnd = false; // up: nothing follows lastStart once replaced
+
+    // Candidates start in [pos, pos + span); the chunk reaches one character
+    // past the last of them for the whole-word test.
+    static constexpr int Span = LargestChunk;
+
+    void down(int from, std::vector<int> &out)
+    {
+        const int L = int(scan.pattern.size());
+        const int length = scan.length;
+        qint64 pos = qMax(0, from);
+        while (pos + L <= length) {
+            const int stop = int(qMin<qint64>(length, pos + Span + L));
+            const QString chunk = scan.read(int(pos), stop);
+            const qsizetype lastCandidate = stop == length ? chunk.size() - L : Span - 1;
+            qsizetype i = 0;
+            while ((i = chunk.indexOf(scan.pattern, i)) >= 0 && i <= lastCandidate) {
+                const int p = int(pos + i);
+                if (!acceptedDown(chunk, i, p)) {
+                    ++i;
+                    continue;
+                }
+                const QChar before = beforeDown(chunk, i, p);
+                out.push_back(p);
+                have = true;
+                lastStart = p;
+                lastEnd = p + L;
+                edge = put.isEmpty() ? before : put.back();
+                i += L;
+            }
+            if (stop == length)
+                break;
+            pos = qMax<qint64>(pos + Span, have ? lastEnd : 0);
+        }
+    }
+
+    void up(int from, std::vector<int> &out)
+    {
+        const int L = int(scan.pattern.size());
+        const int length = scan.length;
+        int hi = qMin(from, length - L);
+        while (hi >= 0) {
+            const int lo = qMax(0, hi - Span + 1);
+            const int stop = qMin(length, hi + L + 1);
+            const QString chunk = scan.read(lo, stop);
+            qsizetype i = hi - lo;
+            while (i >= 0 && (i = chunk.lastIndexOf(scan.pattern, i)) >= 0) {
+                const int p = lo + int(i);
+                bool afterIsEnd = false;
+                const QChar after = afterUp(chunk, i, p, &afterIsEnd);
+                const bool wordAfter = !afterIsEnd && isWordChar(after);
+                if (!DocumentText::isSearchMatch(chunk, i) || (scan.wholeWord && wordAfter)
+                    || (i == 0 && p > 0 && chunk.at(0).isLowSurrogate() && scan.text.at(p - 1).isHighSurrogate())) {
+                    --i;
+                    continue;
+                }
+                out.push_back(p);
+                have = true;
+                lastStart = p;
+                lastEnd = p + L;
+                if (put.isEmpty()) {
+                    edge = after;
+                    edgeIsEnd = afterIsEnd;
+                } else {
+                    edge = put.front();
+                    edgeIsEnd = false;
+                }
+                i -= L;
+            }
+            hi = qMin(lo - 1, have ? lastStart - L : lo - 1);
+        }
+    }
+
+private:
+    // The character before p once the matches before it are replaced; null at the start.
+    QChar beforeDown(const QString &chunk, qsizetype i, int p) const
+    {
+        if (have && p == lastEnd)
+            return edge;
+        if (i > 0)
+            return chunk.at(i - 1);
+        return p > 0 ? scan.text.at(p - 1) : QChar();
+    }
+
+    bool acceptedDown(const QString &chunk, qsizetype i, int p) const
+    {
+        if (chunk.at(i).isLowSurrogate() && beforeDown(chunk, i, p).isHighSurrogate())
+            return false;
+        if (!scan.wholeWord)
+            return true;
+        const qsizetype after = i + scan.pattern.size();
+        return after >= chunk.size() || !isWordChar(chunk.at(after));
+    }
+
+    // The character after the match at p once the matches after it are replaced.
+    QChar afterUp(const QString &chunk, qsizetype i, int p, bool *isEnd) const
+    {
+        const qsizetype a = i + scan.pattern.size();
+        if (have && p + scan.pattern.size() == lastStart) {
+            *isEnd = edgeIsEnd;
+            return edge;
+        }
+        *isEnd = a >= chunk.size();
+        return *isEnd ? QChar() : chunk.at(a);
+    }
+};
+
 } // namespace
 
 void SearchEngine::noteReplacement(int start, int insertedLength)
@@ -163,24 +284,46 @@ bool SearchEngine::findNext(const DocumentText &text, TextSelection &sel)
 int SearchEngine::replaceAll(DocumentText &text, TextSelection &sel)
 {
     SearchState &st = m_state;
-    st.findPos = sel.start;
-    if (st.direction == SearchState::Direction::Up)
+    const bool down = st.direction == SearchState::Direction::Down;
+    if (!down)
         sel = TextSelection{sel.start + sel.length, 0};
-    st.fromStart = true;
 
-    // One cursor does every replacement; the caller moves the editor's own
-    // selection once at the end, so the view is not scrolled for every match.
-    std::optional<DocumentText::EditGroup> group;
-    int count = 0;
-    const int findLength = int(st.findText.size());
-    while (findNext(text, sel)) {
-        if (count == 0)
-            group.emplace(text);
-        QTextCursor edit = text.cursor(sel.start, sel.start + sel.length);
-        text.replace(edit, st.replaceText);
-        ++count;
-        noteReplacement(sel.start, int(st.replaceText.size()));
-        sel.length = findLength;
+    // Every match is found first, in one reading of the text, and replaced
+    // afterwards: the text is not read again after each replacement.
+    Scanner scan{text, text.length(), DocumentText::toSearchForm(st.findText), !st.matchCase, st.wholeWord};
+    std::vector<int> matches;
+    if (!scan.pattern.isEmpty()) {
+        Collector collect{scan, DocumentText::toSearchForm(st.replaceText)};
+        if (scan.upper) {
+            toUpperInPlace(scan.pattern);
+            toUpperInPlace(collect.put);
+        }
+        if (down)
+            collect.down(sel.start, matches);
+        else
+            collect.up(sel.start - 1, matches);
     }
-    return count;
+
+    st.findPos = sel.start;
+    st.fromStart = false;
+    st.insertedStart = st.insertedEnd = -1;
+    if (matches.empty())
+        return 0;
+
+    // In the order the search found them, each where the replacements before
+    // it moved it; one cursor does every replacement, and the caller moves
+    // the editor's own selection once at the end.
+    const int findLength = int(st.findText.size());
+    const int put = int(st.replaceText.size());
+    const int shift = down ? put - findLength : 0;
+    DocumentText::EditGroup group(text);
+    int start = 0;
+    for (size_t k = 0; k < matches.size(); ++k) {
+        start = matches[k] + int(k) * shift;
+        QTextCursor edit = text.cursor(start, start + findLength);
+        text.replace(edit, st.replaceText);
+    }
+    noteReplacement(start, put);
+    sel = TextSelection{start, findLength};
+    return int(matches.size());
 }

@@ -63,6 +63,65 @@ bool referenceFind(const QString &text, int &selStart, int &selLength, SearchSta
     return d > 0;
 }
 
+// Lone halves of a pair become U+FFFD, as on the way into a document.
+QString wholePairs(QString s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (s.at(i).isSurrogate())
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
+
+// Replace All spelt out on a plain string: find, replace, go on after (down)
+// or before (up) what was put in. Returns the count; *last is where the last
+// replacement went.
+int referenceReplaceAll(QString &t, int selStart, int selLength, const SearchState &st, int *last)
+{
+    const bool down = st.direction == SearchState::Direction::Down;
+    auto upper = [&](QString s) {
+        if (!st.matchCase)
+            for (QChar &ch : s)
+                ch = ch.toUpper();
+        return s;
+    };
+    const QString P = upper(wholePairs(st.findText));
+    const QString R = wholePairs(st.replaceText);
+    const int L = int(P.size());
+    auto matchAt = [&](int p) {
+        if (p < 0 || p + L > t.size() || upper(t.mid(p, L)) != P)
+            return false;
+        return !st.wholeWord || p + L == t.size() || !isWordChar(upper(t.mid(p + L, 1)).at(0));
+    };
+    if (L == 0)
+        return 0;
+    int count = 0;
+    if (down) {
+        for (int p = selStart;; ++p) {
+            if (p + L > t.size())
+                break;
+            if (!matchAt(p))
+                continue;
+            t.replace(p, L, R);
+            *last = p;
+            ++count;
+            p += int(R.size()) - 1;
+        }
+    } else {
+        for (int p = qMin(selStart + selLength - 1, int(t.size()) - L); p >= 0; --p) {
+            if (!matchAt(p))
+                continue;
+            t.replace(p, L, R);
+            *last = p;
+            ++count;
+            p -= L - 1;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class tst_search : public QObject {
@@ -394,6 +453,108 @@ private slots:
             content.undo();
             QCOMPARE(content.text(), text); // one undo step takes it all back
         }
+    }
+
+    // Random texts with line breaks, long lines, pairs whose second half looks
+    // like a stand-in, and the characters a document holds as stand-ins:
+    // Replace All agrees with the rule spelt out, and one undo takes it back.
+    void replaceAllAgreesWithTheRuleOnRandomTexts()
+    {
+        QRandomGenerator rng(20261216);
+        const QStringList pieces = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
+                                    QStringLiteral("ab"), QStringLiteral(" "), QStringLiteral("\n"),
+                                    QStringLiteral("\r"), QString(QChar(0x2029)), QString(QChar(0xFDD0)),
+                                    QString(QChar(0x0131)), QStringLiteral("\U0001F400"),
+                                    QStringLiteral("\U0001D403"), QStringLiteral("_1")};
+        auto randomString = [&](int n) {
+            QString s;
+            while (s.size() < n)
+                s += pieces.at(rng.bounded(int(pieces.size())));
+            return s;
+        };
+        for (int scenario = 0; scenario < 400; ++scenario) {
+            // Now and then a line longer than a block holds.
+            const int size = rng.bounded(8) == 0 ? rng.bounded(4000, 12000) : rng.bounded(0, 600);
+            QString text = randomString(size);
+            if (size > 4000)
+                text.remove(QLatin1Char('\n'));
+            setText(text);
+            const int n = length();
+            QCOMPARE(n, int(text.size()));
+            SearchState &st = engine.state();
+            st = SearchState{};
+            if (n > 0 && rng.bounded(3) != 0)
+                st.findText = text.mid(rng.bounded(n), rng.bounded(1, 4));
+            else
+                st.findText = randomString(rng.bounded(0, 3));
+            st.replaceText = rng.bounded(4) == 0 ? QString() : randomString(rng.bounded(0, 4));
+            st.matchCase = rng.bounded(2);
+            st.wholeWord = rng.bounded(2);
+            st.direction = SearchState::Direction(rng.bounded(2));
+            const int caret = rng.bounded(n + 1);
+            const int selLength = rng.bounded(qMin(3, n - caret) + 1);
+            sel = TextSelection{caret, selLength};
+
+            QString expected = text;
+            int last = -1;
+            const int expectedCount = referenceReplaceAll(expected, caret, selLength, st, &last);
+            const QByteArray where = "scenario " + QByteArray::number(scenario);
+            QVERIFY2(engine.replaceAll(content, sel) == expectedCount, where.constData());
+            QVERIFY2(content.text() == expected, where.constData());
+            QVERIFY2(content.marksAgree(), where.constData());
+            if (expectedCount > 0) {
+                QVERIFY2(sel.start == last && st.findPos == last, where.constData());
+                content.undo();
+                QVERIFY2(content.text() == text, where.constData());
+            }
+        }
+    }
+
+    // Runs of matches where the text is read in two pieces (the engine reads
+    // at most 1 << 20 characters at once, from the caret on down or back from
+    // it up): none is taken twice, none missed.
+    void replaceAllAcrossReadingPieces_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("direction");
+        const int piece = 1 << 20;
+        for (int off : {-5, -3, -2, 0, 1}) {
+            for (const QString &find : {QStringLiteral("aa"), QStringLiteral("aaa")}) {
+                const QString put = find.size() == 2 ? QStringLiteral("b") : QString();
+                const QByteArray name = QByteArray::number(off) + " " + find.toLatin1();
+                QTest::newRow("down " + name) << piece + off << 9 << find << put << 1;
+                // Up reads back from the last place a match may start.
+                QTest::newRow("up " + name) << 9 << piece + off + int(find.size()) - 8 << find << put << 0;
+            }
+        }
+    }
+
+    void replaceAllAcrossReadingPieces()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(QString, find);
+        QFETCH(QString, replacement);
+        QFETCH(int, direction);
+        const QString text = QString(before, QLatin1Char('x')) + QString(7, QLatin1Char('a')) + QString(after, QLatin1Char('x'));
+        setText(text);
+        SearchState &st = engine.state();
+        st = SearchState{};
+        st.findText = find;
+        st.replaceText = replacement;
+        st.direction = SearchState::Direction(direction);
+        const int caret = direction ? 0 : length();
+        sel = TextSelection{caret, 0};
+        QString expected = text;
+        int last = -1;
+        const int count = referenceReplaceAll(expected, caret, 0, st, &last);
+        QCOMPARE(engine.replaceAll(content, sel), count);
+        QCOMPARE(content.text().mid(before - 2, 20), expected.mid(before - 2, 20));
+        QCOMPARE(content.length(), int(expected.size()));
+        QCOMPARE(sel.start, last);
     }
 
 private:
