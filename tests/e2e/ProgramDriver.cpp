@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 
@@ -72,6 +73,12 @@ QProcessEnvironment environment(const QString &root, const XSession &session,
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("JOTWELL_HELP_DIR"));
     return env;
+}
+
+QString rowFolder(const QString &root)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^a-z0-9]"));
+    return root + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()).replace(unsafe, QStringLiteral("-"));
 }
 
 QString xdotool(const QStringList &args, int timeoutMs)

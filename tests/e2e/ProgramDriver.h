@@ -22,6 +22,10 @@ namespace ProgramDriver {
 QProcessEnvironment environment(const QString &root, const XSession &session,
                                 const QList<QPair<QString, QVariant>> &extra = {});
 
+// A folder under root for the current test row, named so that a shell
+// script may quote it.
+QString rowFolder(const QString &root);
+
 QString xdotool(const QStringList &args, int timeoutMs = 5000);
 // Makes the window active, then presses the keys one after the other.
 void keysTo(const QString &window, const QStringList &keys);

@@ -40,7 +40,7 @@ private slots:
     void f1ShowsTheContentsAndLinksStayInside()
     {
         QFETCH(bool, withDocument);
-        const QString home = root.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QString home = rowFolder(root.path());
         QProcessEnvironment env = environment(home, *session);
         // Whatever would open a browser leaves a mark instead.
         const QString bin = home + QStringLiteral("/bin");
@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(titleOf(help), QStringLiteral("Jotwell Help - Clip Grab Modes"));
         // Still the one help window; no browser came up, even a moment later.
         QCOMPARE(XSession::waitForWindow(pid, QStringLiteral("^Jotwell Help - Clip Grab Modes$"), 1000), help);
-        QTest::qWait(1000);
+        QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000);
         QVERIFY2(!QFile::exists(marker), "a browser was started for a help page");
         kill(jotwell, SIGKILL);
     }

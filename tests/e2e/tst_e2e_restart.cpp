@@ -63,7 +63,7 @@ private slots:
     void crashedUntitledTextsComeBackUnderTheirOwnCaptions()
     {
         QFETCH(QStringList, texts);
-        const QString home = root.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QString home = rowFolder(root.path());
         const QProcessEnvironment env = environment(home, *session);
 
         QProcess *first = start(env);
@@ -140,7 +140,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QStringList, expected);
         QFETCH(QString, pageText);
-        const QString home = root.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QString home = rowFolder(root.path());
         const QProcessEnvironment env = environment(home, *session, {{QStringLiteral("Clipboard GrabMode"), grabMode}});
         QVERIFY(QDir(home).mkpath(QStringLiteral("docs")));
         const auto path = [&home](const QString &name) { return home + QStringLiteral("/docs/") + name; };
