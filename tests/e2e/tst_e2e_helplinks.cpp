@@ -80,9 +80,9 @@ private slots:
                 break;
         }
         QCOMPARE(titleOf(help), QStringLiteral("Jotwell Help - Clip Grab Modes"));
-        // Still the one help window; no browser came up, even a moment later.
+        // Still the one help window; no browser came up, not even a moment later.
         QCOMPARE(XSession::waitForWindow(pid, QStringLiteral("^Jotwell Help - Clip Grab Modes$"), 1000), help);
-        QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000);
+        (void)QTest::qWaitFor([&] { return QFile::exists(marker); }, 3000);
         QVERIFY2(!QFile::exists(marker), "a browser was started for a help page");
         kill(jotwell, SIGKILL);
     }

@@ -95,7 +95,7 @@ private slots:
         };
         for (int attempt = 0; attempt < 3 && offerShown(); ++attempt) {
             keysTo(offer, {QStringLiteral("alt+y")});
-            QTest::qWaitFor([&] { return !offerShown(); }, 5000);
+            (void)QTest::qWaitFor([&] { return !offerShown(); }, 5000);
         }
         QVERIFY2(!offerShown(), "the offer stayed open after Yes");
 
