@@ -221,8 +221,7 @@ void MainWindow::connectActions()
     };
     connect(a.toolSave, &QAction::triggered, this, [this, save = onActive(&DocumentWindow::save)] {
         save();
-        if (m_actions.toolSave->isVisible())
-            m_actions.toolSave->setEnabled(false);
+        updateToolbar();
     });
     connect(a.toolPrint, &QAction::triggered, this, onActive(&DocumentWindow::print));
     connect(a.toolCut, &QAction::triggered, this, onActive(&DocumentWindow::cut));
@@ -250,36 +249,56 @@ void MainWindow::connectDocuments()
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] {
         showMenusOf(m_documents->activeDocument());
         updateKeyboardPanels();
+        updateToolbar();
     });
     connect(m_documents, &DocumentManager::documentCreated, this, &AppActions::setThemeIcons);
     connect(m_documents, &DocumentManager::documentCreated, this, [this] {
-        for (QAction *tool : {m_actions.toolSave, m_actions.toolCut, m_actions.toolCopy})
-            tool->setEnabled(false);
-        for (QAction *tool : std::as_const(m_actions.documentTools))
-            tool->setVisible(true);
+        updateToolbar();
         refreshRecentFiles();
         showMenusOf(m_documents->activeDocument());
     });
     connect(m_documents, &DocumentManager::documentClosed, this, &MainWindow::onDocumentClosed);
-    connect(m_documents, &DocumentManager::modificationChanged, this,
-            [this](DocumentWindow *, bool modified) { m_actions.toolSave->setEnabled(modified); });
-    connect(m_documents, &DocumentManager::selectionChanged, this, [this](DocumentWindow *doc, bool selection) {
-        if (doc != m_documents->activeDocument())
-            return;
-        m_actions.toolCut->setEnabled(selection);
-        m_actions.toolCopy->setEnabled(selection);
-    });
+    connect(m_documents, &DocumentManager::modificationChanged, this, &MainWindow::updateToolbar);
+    connect(m_documents, &DocumentManager::selectionChanged, this, &MainWindow::updateToolbar);
     connect(m_documents, &DocumentManager::overwriteModeChanged, this, &MainWindow::updateKeyboardPanels);
     connect(m_documents, &DocumentManager::commandFinished, this, &MainWindow::runCycle);
 }
 
 void MainWindow::onDocumentClosed()
 {
-    if (m_documents->anyOpen())
-        return;
+    updateToolbar();
+    if (!m_documents->anyOpen())
+        refreshRecentFiles();
+}
+
+void MainWindow::updateToolbar()
+{
+    const bool shown = m_documents->anyOpen();
     for (QAction *tool : std::as_const(m_actions.documentTools))
-        tool->setVisible(false);
-    refreshRecentFiles();
+        tool->setVisible(shown);
+    DocumentWindow *active = m_documents->activeDocument();
+    if (!active)
+        return;
+    TextEditor *editor = active->editor();
+    // While a built document is swapped in, its text is not yet reachable:
+    // looked at again once the swap is done.
+    if (!editor->hasContent()) {
+        if (!std::exchange(m_toolbarUpdateQueued, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_toolbarUpdateQueued = false;
+                    updateToolbar();
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    m_actions.toolSave->setEnabled(active->isModified());
+    const bool selection = editor->selLength() > 0;
+    m_actions.toolCut->setEnabled(selection);
+    m_actions.toolCopy->setEnabled(selection);
+    if (m_canPaste)
+        m_actions.toolPaste->setEnabled(*m_canPaste);
 }
 
 bool MainWindow::start(const QStringList &files)
@@ -487,6 +506,7 @@ void MainWindow::refreshStatus()
     if (docs.isEmpty()) {
         m_status->setText(StatusPanels::Size, QStringLiteral("0"));
         m_status->setText(StatusPanels::Saved, QString());
+        updateToolbar();
         return;
     }
     DocumentWindow *active = m_documents->activeDocument();
@@ -497,14 +517,10 @@ void MainWindow::refreshStatus()
         TextEditor *editor = w->editor();
         m_status->setText(StatusPanels::Size, QString::number(editor->sizeCrLf()));
         m_status->setText(StatusPanels::Saved, w->isModified() ? tr("Unsaved") : tr("Saved"));
-        m_actions.toolSave->setEnabled(w->isModified());
-        const bool selection = editor->selLength() > 0;
-        m_actions.toolCut->setEnabled(selection);
-        m_actions.toolCopy->setEnabled(selection);
-        const bool canPaste = !m_clipboard->text().isEmpty();
-        m_actions.toolPaste->setEnabled(canPaste);
-        w->updatePopupItems(canPaste);
+        m_canPaste = !m_clipboard->text().isEmpty();
+        w->updatePopupItems(*m_canPaste);
     }
+    updateToolbar();
 }
 
 void MainWindow::bringForward()

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 class ClipboardReader;
 class ClipGrabber;
@@ -92,6 +93,9 @@ private:
     void keepOnScreen();
     void onWindowStateChanged();
     void onDocumentClosed();
+    // The only writer of the document buttons' state (shown, enabled): all of
+    // it read from the active document, whatever asked.
+    void updateToolbar();
     QString grabModeName() const;
 
     void newDocument();
@@ -125,4 +129,7 @@ private:
     bool m_settingsWriteWarned = false;
     bool m_journalWriteWarned = false;
     bool m_finished = false;
+    // Whether the clipboard holds text, as the last refresh found it.
+    std::optional<bool> m_canPaste;
+    bool m_toolbarUpdateQueued = false;
 };

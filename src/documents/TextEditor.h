@@ -20,6 +20,8 @@ public:
 
     DocumentText &content() override { return *m_content; }
     const DocumentText &content() const { return *m_content; }
+    // False only inside adoptDocument(), while one document gives way to the other.
+    bool hasContent() const { return m_content != nullptr; }
     TextSelection selection() const override;
     void select(const TextSelection &sel) override;
     void replaceSelection(const QString &text) override;

@@ -89,6 +89,60 @@ private slots:
         QCOMPARE(f.main->panel(2)->text(), QStringLiteral("Number Open Files: 2"));
     }
 
+    // With no tick in between: switching shows the other document's state,
+    // and a change behind the active document leaves the buttons alone.
+    void buttonsFollowTheActiveDocumentAtOnce()
+    {
+        AppFixture f;
+        DocumentWindow *first = f.doc(1);
+        first->editor()->setText(QStringLiteral("some text"));
+        first->editor()->setSelection(0, 4);
+        first->setModified(true);
+        f.documents()->newDocument();
+        DocumentWindow *second = f.doc(2);
+        QCOMPARE(f.active(), second);
+        const auto buttons = [&f] {
+            return QList<bool>{enabled(f, &AppActions::toolSave), enabled(f, &AppActions::toolCut),
+                               enabled(f, &AppActions::toolCopy)};
+        };
+        const QList<bool> none{false, false, false};
+        QCOMPARE(buttons(), none);
+        f.main->mdiArea()->setActiveSubWindow(first);
+        QCOMPARE(buttons(), (QList<bool>{true, true, true}));
+        f.main->mdiArea()->setActiveSubWindow(second);
+        QCOMPARE(buttons(), none);
+
+        first->setModified(false);
+        first->editor()->setSelText(QStringLiteral("more"));
+        QVERIFY(first->isModified());
+        QCOMPARE(buttons(), none);
+    }
+
+    // Save from the toolbar leaves the button as the document is: off once
+    // saved, still on when the file dialog was cancelled.
+    void toolbarSaveShowsWhatTheSaveLeft_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("saved") << true;
+        QTest::newRow("dialog cancelled") << false;
+    }
+
+    void toolbarSaveShowsWhatTheSaveLeft()
+    {
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        AppFixture f;
+        DocumentWindow *d = f.doc(1);
+        QTest::keyClicks(d->editor(), QStringLiteral("hi"));
+        QVERIFY(enabled(f, &AppActions::toolSave));
+        f.script.expectFile(Prompt::FileKind::Save, QStringLiteral("Save Text File"),
+                            saved ? dir.filePath(QStringLiteral("hi.txt")) : QString());
+        f.main->actions().toolSave->trigger();
+        QCOMPARE(d->isModified(), !saved);
+        QCOMPARE(enabled(f, &AppActions::toolSave), !saved);
+        VERIFY_PROMPTS(f);
+    }
+
     void selectionAndClipboardDriveCutCopyPaste()
     {
         AppFixture f;
