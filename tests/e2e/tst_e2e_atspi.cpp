@@ -32,7 +32,7 @@ const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString registryd = QStringLiteral("/usr/libexec/at-spi2-registryd");
 
 // Bits of the state set (the state types' numbers).
-enum StateBit { Enabled = 8, Focusable = 11, Focused = 12, Showing = 25, Visible = 30 };
+enum StateBit { Checked = 4, Enabled = 8, Focusable = 11, Focused = 12, Showing = 25, Visible = 30 };
 
 // One object on the accessibility bus.
 struct Node {
@@ -287,8 +287,9 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
-// Items as read: "-" for a separator, "!" before a disabled item; only
-// items that show. Items whose place is outside the menu's own go to misplaced.
+// Items as read: "-" for a separator, "!" before a disabled item, "*" before
+// a checked one; only items that show. Items whose place is outside the
+// menu's own go to misplaced.
 QStringList readOpenMenu(const Node &menu, QStringList *misplaced)
 {
     QStringList items;
@@ -297,7 +298,12 @@ QStringList readOpenMenu(const Node &menu, QStringList *misplaced)
         if (!hasState(item, Visible))
             continue;
         const bool separator = role(item) == QLatin1String("separator");
-        items << (separator ? QStringLiteral("-") : (hasState(item, Enabled) ? QString() : QStringLiteral("!")) + name(item));
+        QString read = separator ? QStringLiteral("-") : name(item);
+        if (!separator && !hasState(item, Enabled))
+            read.prepend(QLatin1Char('!'));
+        if (hasState(item, Checked))
+            read.prepend(QLatin1Char('*'));
+        items << read;
         const QRect place = extents(item);
         if (!box.contains(place))
             *misplaced << QStringLiteral("%1 at %2,%3 %4x%5").arg(items.last()).arg(place.x()).arg(place.y())
@@ -465,27 +471,36 @@ private slots:
     }
 
     // Every object that takes the focus has a name to be spoken: in the main
-    // window with its document, and in the Settings dialog opened from its
-    // menu item. The editor is named after its document.
+    // window with its document, and in each dialog opened from its menu
+    // item. The editor is named after its document.
     void focusableObjectsHaveNames_data()
     {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("main window with a document") << QString();
-        QTest::newRow("Settings") << QStringLiteral("Jotwell Settings");
+        QTest::addColumn<QString>("closeButton");
+        QTest::newRow("main window with a document") << QString() << QString() << QString() << QString();
+        QTest::newRow("Settings") << "Options" << "Settings" << "Jotwell Settings" << "Cancel";
+        QTest::newRow("About") << "Help" << "About" << "About Jotwell" << "OK";
+        QTest::newRow("Find") << "Search" << "Find" << "Find Text" << "Cancel";
+        QTest::newRow("Replace") << "Search" << "Replace" << "Find & Replace Text" << "Cancel";
     }
 
     void focusableObjectsHaveNames()
     {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
         QFETCH(QString, dialog);
+        QFETCH(QString, closeButton);
         Node top = mainWindow;
         if (!dialog.isEmpty()) {
             Node barItem;
-            Node settings;
-            for (const Node &item : childrenOf(menuNamed(QStringLiteral("Options"), &barItem)))
-                if (name(item) == QLatin1String("Settings"))
-                    settings = item;
-            QVERIFY2(!settings.isNull(), "no Settings in the Options menu");
-            QVERIFY(doAction(settings, QStringLiteral("Press")));
+            Node command;
+            for (const Node &n : childrenOf(menuNamed(menu, &barItem)))
+                if (name(n) == item)
+                    command = n;
+            QVERIFY2(!command.isNull(), qPrintable(QStringLiteral("no %1 in the %2 menu").arg(item, menu)));
+            QVERIFY(doAction(command, QStringLiteral("Press")));
             QVERIFY2(waitFor(
                          [&] {
                              for (const Node &w : childrenOf(app))
@@ -494,7 +509,7 @@ private slots:
                              return !(top == mainWindow);
                          },
                          10000),
-                     "the Settings dialog did not open");
+                     qPrintable(QStringLiteral("no dialog %1 opened").arg(dialog)));
         }
 
         QStringList unnamed;
@@ -513,9 +528,9 @@ private slots:
         if (dialog.isEmpty()) {
             QCOMPARE(editors, QStringList{QStringLiteral("Untitled:1")});
         } else {
-            const Node cancel = findFirst(top, QStringLiteral("push button"), QStringLiteral("Cancel"));
-            QVERIFY2(!cancel.isNull(), "no Cancel button");
-            QVERIFY(doAction(cancel, QStringLiteral("Press")));
+            const Node close = findFirst(top, QStringLiteral("push button"), closeButton);
+            QVERIFY2(!close.isNull(), qPrintable(QStringLiteral("no %1 button").arg(closeButton)));
+            QVERIFY(doAction(close, QStringLiteral("Press")));
             QVERIFY2(waitFor([&] { return !childrenOf(app).contains(top); }), "the dialog stayed open");
         }
     }
@@ -537,15 +552,15 @@ private slots:
         QTest::newRow("Insert, document") << true << "Insert" << "Date/Time|Insert File";
         QTest::newRow("Search, document") << true << "Search" << "Find|Find Next|-|Replace";
         QTest::newRow("Options, document")
-            << true << "Options" << "Toolbar|Status Bar|Clip Grab Disabled|Clear Clipboard|-|Set Font|Settings";
+            << true << "Options" << "*Toolbar|*Status Bar|Clip Grab Disabled|Clear Clipboard|-|Set Font|Settings";
         QTest::newRow("Window, document")
-            << true << "Window" << "Cascade|Tile Horizontal|Tile Vertical|Arrange Icons|-|1 Untitled:1";
+            << true << "Window" << "Cascade|Tile Horizontal|Tile Vertical|Arrange Icons|-|*1 Untitled:1";
         QTest::newRow("Help, document") << true << "Help" << "Contents|Index|-|About";
 
         QTest::newRow("bar, none") << false << QString() << "File|Options|Help";
         QTest::newRow("File, none") << false << "File" << "New|Open|-|!Recent File|-|Exit";
         QTest::newRow("Options, none")
-            << false << "Options" << "Toolbar|Status Bar|Clip Grab Disabled|Clear Clipboard|-|Settings";
+            << false << "Options" << "*Toolbar|*Status Bar|Clip Grab Disabled|Clear Clipboard|-|Settings";
         QTest::newRow("Help, none") << false << "Help" << "Contents|Index|-|About";
     }
 
