@@ -484,6 +484,8 @@ private slots:
         QTest::newRow("About") << "Help" << "About" << "About Jotwell" << "OK";
         QTest::newRow("Find") << "Search" << "Find" << "Find Text" << "Cancel";
         QTest::newRow("Replace") << "Search" << "Replace" << "Find & Replace Text" << "Cancel";
+        // A window of its own, closed as a window is.
+        QTest::newRow("Help") << "Help" << "Contents" << "Jotwell Help - Jotwell Overview" << QString();
     }
 
     void focusableObjectsHaveNames()
@@ -504,7 +506,7 @@ private slots:
             QVERIFY2(waitFor(
                          [&] {
                              for (const Node &w : childrenOf(app))
-                                 if (role(w) == QLatin1String("dialog") && name(w) == dialog)
+                                 if (name(w) == dialog && hasState(w, Showing))
                                      top = w;
                              return !(top == mainWindow);
                          },
@@ -519,7 +521,7 @@ private slots:
         for (const Node &n : focusable) {
             const QString spoken = name(n).trimmed();
             if (spoken.isEmpty())
-                unnamed << QStringLiteral("%1 %2").arg(role(n), n.path);
+                unnamed << QStringLiteral("%1 in %2").arg(role(n), role(parentOf(n)));
             if (role(n) == QLatin1String("text"))
                 editors << spoken;
         }
@@ -528,10 +530,18 @@ private slots:
         if (dialog.isEmpty()) {
             QCOMPARE(editors, QStringList{QStringLiteral("Untitled:1")});
         } else {
-            const Node close = findFirst(top, QStringLiteral("push button"), closeButton);
-            QVERIFY2(!close.isNull(), qPrintable(QStringLiteral("no %1 button").arg(closeButton)));
-            QVERIFY(doAction(close, QStringLiteral("Press")));
-            QVERIFY2(waitFor([&] { return !childrenOf(app).contains(top); }), "the dialog stayed open");
+            if (closeButton.isEmpty()) {
+                const QString window = XSession::waitForWindow(jotwell->processId(), QLatin1Char('^') + dialog + QLatin1Char('$'));
+                QVERIFY2(!window.isEmpty(), "the window is not on the screen");
+                xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+                xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+            } else {
+                const Node close = findFirst(top, QStringLiteral("push button"), closeButton);
+                QVERIFY2(!close.isNull(), qPrintable(QStringLiteral("no %1 button").arg(closeButton)));
+                QVERIFY(doAction(close, QStringLiteral("Press")));
+            }
+            QVERIFY2(waitFor([&] { return !childrenOf(app).contains(top) || !hasState(top, Showing); }),
+                     "the window stayed open");
         }
     }
 
