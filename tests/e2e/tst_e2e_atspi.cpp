@@ -32,7 +32,7 @@ const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString registryd = QStringLiteral("/usr/libexec/at-spi2-registryd");
 
 // Bits of the state set (the state types' numbers).
-enum StateBit { Checked = 4, Enabled = 8, Focusable = 11, Focused = 12, Showing = 25, Visible = 30 };
+enum StateBit { Checked = 4, Enabled = 8, Focusable = 11, Showing = 25, Visible = 30 };
 
 // One object on the accessibility bus.
 struct Node {
@@ -358,7 +358,10 @@ class tst_e2e_atspi : public QObject {
             return {};
         }
         // A screen reader reads the menu that shows: opened as the user opens it.
-        doAction(barItem, QStringLiteral("ShowMenu"));
+        if (!doAction(barItem, QStringLiteral("ShowMenu"))) {
+            *why = QStringLiteral("the menu %1 cannot be opened").arg(title);
+            return {};
+        }
         if (!waitFor([&] { return hasState(menu, Showing); })) {
             *why = QStringLiteral("the menu %1 did not open").arg(title);
             return {};
