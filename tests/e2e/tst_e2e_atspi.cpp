@@ -600,16 +600,24 @@ private slots:
     {
         // The icon is the program's small window embedded in the tray host.
         QPoint icon;
-        const QStringList windows = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                             QString::number(jotwell->processId()), QString()})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QRegularExpression geometry(QStringLiteral("Position: (\\d+),(\\d+).*Geometry: (\\d+)x(\\d+)"),
                                           QRegularExpression::DotMatchesEverythingOption);
-        for (const QString &w : windows) {
-            const QRegularExpressionMatch m = geometry.match(xdotool({QStringLiteral("getwindowgeometry"), w}));
-            if (m.hasMatch() && m.captured(3).toInt() <= 48 && m.captured(4).toInt() <= 48)
-                icon = QPoint(m.captured(1).toInt() + m.captured(3).toInt() / 2, m.captured(2).toInt() + m.captured(4).toInt() / 2);
-        }
+        waitFor(
+            [&] {
+                const QStringList windows = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(jotwell->processId()),
+                                                     QString()})
+                                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString &w : windows) {
+                    const QRegularExpressionMatch m = geometry.match(xdotool({QStringLiteral("getwindowgeometry"), w}));
+                    const int width = m.captured(3).toInt();
+                    const int height = m.captured(4).toInt();
+                    if (m.hasMatch() && width <= 48 && height <= 48)
+                        icon = QPoint(m.captured(1).toInt() + width / 2, m.captured(2).toInt() + height / 2);
+                }
+                return !icon.isNull();
+            },
+            10000);
         QVERIFY2(!icon.isNull(), "no tray icon on the screen");
 
         focused.clear();
