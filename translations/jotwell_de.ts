@@ -480,6 +480,30 @@
         <source>The help files could not be found.</source>
         <translation>Die Hilfedateien wurden nicht gefunden.</translation>
     </message>
+    <message>
+        <source>Topics</source>
+        <translation>Themen</translation>
+    </message>
+    <message>
+        <source>Search Results</source>
+        <translation>Suchergebnisse</translation>
+    </message>
+    <message>
+        <source>First Results Page</source>
+        <translation>Erste Ergebnisseite</translation>
+    </message>
+    <message>
+        <source>Previous Results Page</source>
+        <translation>Vorige Ergebnisseite</translation>
+    </message>
+    <message>
+        <source>Next Results Page</source>
+        <translation>Nächste Ergebnisseite</translation>
+    </message>
+    <message>
+        <source>Last Results Page</source>
+        <translation>Letzte Ergebnisseite</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

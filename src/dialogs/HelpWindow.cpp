@@ -4,6 +4,7 @@
 #include "platform/HelpRequest.h"
 #include "platform/Prompt.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,6 +19,7 @@
 #include <QHelpSearchResultWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -245,6 +248,8 @@ void HelpWindow::buildUi()
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
 
+    nameControls();
+
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::onTopicChanged);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     const auto show = [this](const QUrl &url) { m_browser->setSource(url); };
@@ -264,6 +269,38 @@ void HelpWindow::buildUi()
     connect(m_searchQuery, &QHelpSearchQueryWidget::search, search,
             [this, search] { search->search(m_searchQuery->searchInput()); });
     connect(m_searchResults, &QHelpSearchResultWidget::requestShowLink, this, show);
+}
+
+void HelpWindow::nameControls()
+{
+    const auto plain = [](QString caption) { return caption.remove(QRegularExpression(QStringLiteral("&(?!&)"))); };
+    // The page is read under its topic, as the window is titled.
+    m_browser->setAccessibleName(windowTitle());
+    connect(this, &QWidget::windowTitleChanged, m_browser, &QWidget::setAccessibleName);
+    m_tabs->setAccessibleName(tr("Topics"));
+    m_contents->setAccessibleName(plain(tr("&Contents")));
+    m_index->setAccessibleName(plain(tr("&Index")));
+    // The help engine's search widgets name neither their field nor their
+    // result list; their arrow buttons carry a tool tip only.
+    if (auto *field = m_searchQuery->findChild<QLineEdit *>()) {
+        if (auto *label = m_searchQuery->findChild<QLabel *>())
+            label->setBuddy(field);
+        else
+            field->setAccessibleName(plain(tr("&Search")));
+    }
+    if (auto *results = m_searchResults->findChild<QTextBrowser *>())
+        results->setAccessibleName(tr("Search Results"));
+    // The result pages' arrows, left to right, show an icon and nothing else.
+    const QList<QToolButton *> pages = m_searchResults->findChildren<QToolButton *>();
+    const QStringList pageNames{tr("First Results Page"), tr("Previous Results Page"), tr("Next Results Page"),
+                                tr("Last Results Page")};
+    for (int i = 0; i < pages.size() && i < pageNames.size(); ++i) {
+        pages.at(i)->setAccessibleName(pageNames.at(i));
+        pages.at(i)->setToolTip(pageNames.at(i));
+    }
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        if (b->focusPolicy() != Qt::NoFocus && b->text().isEmpty() && b->accessibleName().isEmpty())
+            b->setAccessibleName(b->toolTip());
 }
 
 void HelpWindow::showRequest(int command, int context)

@@ -73,6 +73,8 @@ signals:
 
 private:
     void buildUi();
+    // A name for every control that takes the focus, as a screen reader speaks it.
+    void nameControls();
     void openCollection(const QString &helpDir);
     void bringForward();
     void syncContents();
