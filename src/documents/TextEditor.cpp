@@ -2,6 +2,7 @@
 
 #include "core/DocumentReader.h"
 #include "core/DocumentText.h"
+#include "documents/LayoutTrimmer.h"
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,6 +23,8 @@ TextEditor::TextEditor(QWidget *parent)
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(DocumentReader::WrapMode);
+    m_trimmer = new LayoutTrimmer([this] { return keptBlocks(); }, this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_trimmer, &LayoutTrimmer::trimWhenSettled);
     follow(document());
 }
 
@@ -31,6 +35,44 @@ void TextEditor::follow(QTextDocument *doc)
     m_cachedSize = -1;
     m_content = std::make_unique<DocumentText>(doc);
     connect(m_content.get(), &DocumentText::changed, this, [this] { m_cachedSize = -1; });
+    m_trimmer->follow(doc);
+    // A change of many blocks (and a relayout) lays them out again.
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, m_trimmer, &LayoutTrimmer::trimWhenSettled);
+    m_trimmer->trimSoon();
+}
+
+std::vector<LayoutTrimmer::Span> TextEditor::keptBlocks() const
+{
+    // What a page up or down shows next is kept too, and the last page,
+    // which the scroll bar measures whenever the document's size changes.
+    const int lines = viewport()->height() / qMax(1, fontMetrics().lineSpacing()) + 2;
+    const int top = firstVisibleBlock().blockNumber();
+    const int last = document()->blockCount() - 1;
+    const QTextCursor c = textCursor();
+    const int caret = c.blockNumber();
+    const int anchor = document()->findBlock(c.anchor()).blockNumber();
+    return {{top - lines - KeptMargin, top + 2 * lines + KeptMargin},
+            {last - lines - KeptMargin, last},
+            {caret - 1, caret + 1},
+            {anchor, anchor}};
+}
+
+void TextEditor::trimLayouts() { m_trimmer->trimNow(); }
+
+void TextEditor::resizeEvent(QResizeEvent *e)
+{
+    const int width = viewport()->width();
+    QPlainTextEdit::resizeEvent(e);
+    // A new width lays out every block again.
+    if (viewport()->width() != width)
+        m_trimmer->trimSoon();
+}
+
+void TextEditor::changeEvent(QEvent *e)
+{
+    QPlainTextEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        m_trimmer->trimSoon();
 }
 
 void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)

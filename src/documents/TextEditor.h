@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EditableText.h"
+#include "documents/LayoutTrimmer.h"
 
 #include <QPlainTextEdit>
 #include <memory>
@@ -54,6 +55,10 @@ public:
     void undo();
     void redo();
 
+    // Frees at once the line layouts of the blocks out of view, as the
+    // editor does by itself between events after the view changed.
+    void trimLayouts();
+
 signals:
     // adoptDocument() put another document in place of the one shown.
     void documentReplaced();
@@ -72,6 +77,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     // Keyboard copy, paste and drops go through the same door as the
     // program's own commands.
@@ -94,6 +101,9 @@ private:
     using QPlainTextEdit::toPlainText;
 
     void follow(QTextDocument *doc);
+    // Blocks around the view, the caret and the end keep their layouts.
+    static constexpr int KeptMargin = 64;
+    std::vector<LayoutTrimmer::Span> keptBlocks() const;
     // Moves the caret over soft breaks in the direction a Backspace
     // (backward) or Delete deletes, so that the key takes a character.
     void skipSoftBreaks(bool backward);
@@ -101,6 +111,7 @@ private:
     void replaceWith(const QString &text, int origin);
 
     std::unique_ptr<DocumentText> m_content;
+    LayoutTrimmer *m_trimmer = nullptr;
     // -1: the text changed since it was last counted.
     mutable qint64 m_cachedSize = -1;
 };
