@@ -1,10 +1,13 @@
 #include "LayoutTrimmer.h"
 
 #include <QElapsedTimer>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <QtCore/private/qobject_p.h>
+#include <QtGui/private/qabstracttextdocumentlayout_p.h>
 #include <QtGui/private/qtextdocument_p.h>
 
 #include <malloc.h>
@@ -19,11 +22,46 @@ static_assert(std::is_same_v<decltype(QTextBlockData::layout), QTextLayout *>,
 
 namespace {
 
+// The fields of QPlainTextDocumentLayout's private part, in its order.
+struct PlainLayoutFields : QAbstractTextDocumentLayoutPrivate {
+    qreal width;
+    qreal maximumWidth;
+    int maximumWidthBlockNumber;
+    int blockCount;
+    void *mainViewPrivate;
+    bool blockUpdate;
+    bool blockDocumentSizeChanged;
+    int cursorWidth;
+    int textLayoutFlags;
+};
+
+// The plain-text layout remembers its widest block; when that block is laid
+// out narrower than the widest width known (as every block is after a
+// relayout, which sets that width to the text width), it measures every block
+// of the document to find the next widest, making a layout for each. Wrapped
+// to the text width, no line is wider than the text, so the search finds
+// nothing of use: the layout is told no block is the widest. The fields are
+// checked against what the layout says of itself before anything is written.
+void forgetWidestBlock(QTextDocument *doc)
+{
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+    if (!layout)
+        return;
+    auto *fields = static_cast<PlainLayoutFields *>(QObjectPrivate::get(layout));
+    const bool same = fields->document == doc && fields->cursorWidth == layout->cursorWidth()
+        && fields->maximumWidth == layout->documentSize().width()
+        && qMax(fields->width, fields->maximumWidth) == layout->frameBoundingRect(nullptr).width();
+    if (same && fields->width > 0 && fields->maximumWidth <= fields->width)
+        fields->maximumWidthBlockNumber = -1;
+}
+
 // Blocks visited and time spent in one turn of the event loop.
 constexpr int SliceBlocks = 40'000;
 constexpr qint64 SliceNs = 6'000'000;
 // How long the view stays still before the trim.
 constexpr int SettleMs = 300;
+// Documents this long are worth lending layouts to.
+constexpr int LendFrom = 4096;
 // Freed bytes worth handing back to the system (a layout is some 300 bytes).
 constexpr qsizetype GiveBackFrom = 20'000;
 
@@ -90,6 +128,7 @@ void LayoutTrimmer::start()
         return;
     // A sweep in progress starts over: what it passed may have been laid out again.
     m_next = 0;
+    forgetWidestBlock(m_doc);
     m_step.start();
 }
 
@@ -98,7 +137,7 @@ bool LayoutTrimmer::slice(int blocks, qint64 budgetNs)
     if (!m_doc || m_next < 0)
         return false;
     // Read each slice anew: the view may have moved since the last.
-    const std::vector<Span> spans = m_kept();
+    const std::vector<Span> spans = m_kept(m_doc);
     QElapsedTimer t;
     t.start();
     QTextBlock b = m_doc->findBlockByNumber(m_next);
@@ -128,6 +167,41 @@ void LayoutTrimmer::finish()
     // The freed layouts lie among blocks that stay; without this the memory
     // would stay with the process. Off the GUI thread: it walks the whole heap.
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+}
+
+void LayoutTrimmer::withoutNewLayouts(const std::function<void()> &relayout)
+{
+    if (!m_doc || m_doc->blockCount() < LendFrom) {
+        relayout();
+        return;
+    }
+    const std::vector<Span> spans = m_kept(m_doc);
+    QTextLayout lent;
+    int n = 0;
+    for (QTextBlock b = m_doc->firstBlock(); b.isValid(); b = b.next(), ++n) {
+        QTextLayout *&layout = layoutOf(b);
+        if (!layout && !kept(spans, n))
+            layout = &lent;
+    }
+    const QPointer<QTextDocument> doc = m_doc;
+    relayout();
+    if (!doc)
+        return;
+    forgetWidestBlock(doc);
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        QTextLayout *&layout = layoutOf(b);
+        if (layout == &lent)
+            layout = nullptr;
+    }
+    // A block out of the kept ones was measured with the empty layout: it
+    // counts one line, as every block not laid out does after a relayout,
+    // but what the view worked out from it meanwhile is worked out again.
+    if (lent.lineCount() > 0) {
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        emit layout->documentSizeChanged(layout->documentSize());
+        emit layout->update();
+    }
+    trimSoon();
 }
 
 bool LayoutTrimmer::hasLayout(const QTextBlock &block) { return block.isValid() && layoutOf(block); }

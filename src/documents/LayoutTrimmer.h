@@ -27,8 +27,9 @@ public:
         int first = 0;
         int last = -1;
     };
-    // The blocks whose layouts stay: the view and what is about to be shown.
-    using KeptSpans = std::function<std::vector<Span>()>;
+    // The blocks of a document whose layouts stay: the view and what is
+    // about to be shown.
+    using KeptSpans = std::function<std::vector<Span>(const QTextDocument *)>;
 
     LayoutTrimmer(KeptSpans kept, QObject *parent);
     ~LayoutTrimmer() override;
@@ -41,6 +42,12 @@ public:
     void trimWhenSettled();
     // Trims the whole document now, in one go.
     void trimNow();
+
+    // Runs relayout (a change of width, font or document that makes the
+    // plain-text layout touch every block) with one empty layout lent to every
+    // block that has none and is not kept, so that it makes no layouts for
+    // blocks that would only be freed again. No text may change inside.
+    void withoutNewLayouts(const std::function<void()> &relayout);
 
     static bool hasLayout(const QTextBlock &block);
     // Blocks of doc that hold a layout.

@@ -103,7 +103,7 @@ private:
     void follow(QTextDocument *doc);
     // Blocks around the view, the caret and the end keep their layouts.
     static constexpr int KeptMargin = 64;
-    std::vector<LayoutTrimmer::Span> keptBlocks() const;
+    std::vector<LayoutTrimmer::Span> keptBlocks(const QTextDocument *doc) const;
     // Moves the caret over soft breaks in the direction a Backspace
     // (backward) or Delete deletes, so that the key takes a character.
     void skipSoftBreaks(bool backward);

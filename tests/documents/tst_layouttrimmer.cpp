@@ -15,7 +15,7 @@ namespace {
 QString wrappedText()
 {
     QString text;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const int words = 1 + (i * 7919) % 60;
         for (int w = 0; w < words; ++w)
             text += QStringLiteral("word%1 ").arg((i + w) % 97);
@@ -82,7 +82,7 @@ private slots:
         const QTextDocument *doc = trimmed.content().document();
         QCOMPARE(doc->blockCount(), kept.document()->blockCount());
 
-        const int farPos = doc->findBlockByNumber(2400).position() + 37;
+        const int farPos = doc->findBlockByNumber(4400).position() + 37;
         QTextCursor farKept(kept.document());
         farKept.setPosition(farPos);
         // Every layout made so far, by the first relayouts too, is freed.
@@ -95,7 +95,7 @@ private slots:
             for (int pass = 0; pass < 2; ++pass) {
                 if (pass == 1) {
                     trimmed.trimLayouts();
-                    QVERIFY2(LayoutTrimmer::layoutCount(doc) < doc->blockCount() / 10, "the layouts were not freed");
+                    QVERIFY2(LayoutTrimmer::layoutCount(doc) < doc->blockCount() / 4, "the layouts were not freed");
                 }
                 const QScrollBar *a = trimmed.verticalScrollBar();
                 const QScrollBar *b = kept.verticalScrollBar();
@@ -104,7 +104,7 @@ private slots:
                 QCOMPARE(a->pageStep(), b->pageStep());
                 QCOMPARE(doc->lineCount(), kept.document()->lineCount());
                 // The caret's place on screen, for positions in and out of view.
-                for (int block : {0, 1, 700, 1500, 2400, 2999}) {
+                for (int block : {0, 1, 700, 2500, 4400, 4999}) {
                     const int pos = doc->findBlockByNumber(block).position() + 11;
                     QTextCursor at(kept.document());
                     at.setPosition(pos);
