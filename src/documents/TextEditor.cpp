@@ -37,8 +37,10 @@ void TextEditor::follow(QTextDocument *doc)
     m_content = std::make_unique<DocumentText>(doc);
     connect(m_content.get(), &DocumentText::changed, this, [this] { m_cachedSize = -1; });
     m_trimmer->follow(doc);
-    // A change of many blocks (and a relayout) lays them out again.
+    // A relayout, and every change of the text, lays out the blocks it touches
+    // (Replace All: every block with a match).
     connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, m_trimmer, &LayoutTrimmer::trimWhenSettled);
+    connect(doc, &QTextDocument::contentsChange, m_trimmer, &LayoutTrimmer::trimWhenSettled);
     m_trimmer->trimSoon();
 }
 

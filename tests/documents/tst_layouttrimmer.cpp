@@ -1,5 +1,7 @@
-#include "documents/TextEditor.h"
+#include "AppFixture.h"
+
 #include "core/DocumentText.h"
+#include "documents/TextEditor.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -115,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_layouttrimmer)
+JOTWELL_TEST_MAIN(tst_layouttrimmer)
 #include "tst_layouttrimmer.moc"
