@@ -12,11 +12,12 @@
 
 #include <malloc.h>
 
-// The layout of a block is reached through Qt's private block data: a field
-// that Qt itself deletes and resets when a block goes. Checked again for any
-// other Qt than the one this was written against.
+// The layout of a block is reached through Qt's private block data (a field
+// that Qt itself deletes and resets when a block goes), and the plain-text
+// layout's widest block through a copy of its private fields. Both are to be
+// checked again for any other Qt than the one this was written against.
 static_assert(QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0),
-              "LayoutTrimmer reaches into QTextBlockData: check its layout member for this Qt version");
+              "LayoutTrimmer reaches into QTextBlockData and QPlainTextDocumentLayoutPrivate: check both for this Qt version");
 static_assert(std::is_same_v<decltype(QTextBlockData::layout), QTextLayout *>,
               "QTextBlockData::layout is no longer a plain QTextLayout pointer");
 
@@ -62,7 +63,8 @@ constexpr qint64 SliceNs = 6'000'000;
 constexpr int SettleMs = 300;
 // Documents this long are worth lending layouts to.
 constexpr int LendFrom = 4096;
-// Freed bytes worth handing back to the system (a layout is some 300 bytes).
+// Layouts freed in a sweep (some 300 bytes each) worth handing the memory
+// back to the system for.
 constexpr qsizetype GiveBackFrom = 20'000;
 
 QTextLayout *&layoutOf(const QTextBlock &block)
