@@ -6,11 +6,12 @@
 //    Replace All changed the 100,000 words: at most 100 ms each;
 //  - paging through it: PageDown from the top, the scroll bar dragged through
 //    the whole length in 200 steps, PageUp from the end, each frame repainted
-//    at once; frames slower than 16 ms counted, at most 1% of them;
+//    at once; frames slower than 16 ms counted, at most 1% of them; then the
+//    same in a window narrow enough to wrap every line;
 //  - typing at its end: a key and its repaint, median at most 2 ms, and at
 //    most 1.5x the same keys typed into a 20 kB document in the same rounds
 //    (the machine's speed cancels out of the ratio);
-//  - resident memory after open, one edit and Replace All, for information
+//  - resident memory and its peak after open, one edit and Replace All, for information
 //    (the goals on memory are held against the peers: bench/peers.py).
 // Each goal prints one GOAL line (see Goal.h); nothing here fails on time.
 #include "Goal.h"
@@ -63,15 +64,24 @@ QByteArray makeText(qint64 bytes)
     return block.repeated(int(bytes / block.size()));
 }
 
-double residentMb()
+// A figure of /proc/self/status in MB: VmRSS (resident) or VmHWM (its peak).
+double statusMb(const QByteArray &field = "VmRSS:")
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
+}
+
+double residentMb() { return statusMb(); }
+
+std::string memoryText(double baseMb)
+{
+    return "resident +" + Goal::fmt(residentMb() - baseMb) + " MB (" + Goal::fmt(residentMb()) + " MB, peak "
+        + Goal::fmt(statusMb("VmHWM:")) + " MB)";
 }
 
 // Turns the event loop for ms milliseconds, as an idle GUI would.
@@ -166,8 +176,7 @@ int run(const QString &dir)
     spin(550);
     const double openStall = openProbe.finish();
     Goal::vsLimit("open_50MB_longest_gui_stall", Goal::statsOf({openStall}), StallLimitMs, false, "max");
-    Goal::info("open_50MB_in_process", Goal::fmt(openMs) + " ms until painted; resident +"
-                                           + Goal::fmt(residentMb() - baseMb) + " MB");
+    Goal::info("open_50MB_in_process", Goal::fmt(openMs) + " ms until painted; " + memoryText(baseMb));
 
     // Paging through it.
     std::vector<double> frames;
@@ -185,6 +194,25 @@ int run(const QString &dir)
     for (int i = 0; i < PageKeys; ++i)
         frames.push_back(frame(ed, [ed] { sendKey(ed, Qt::Key_PageUp); }));
     slowFrames("scroll_50MB_slow_frames", frames);
+
+    // Again with every line wrapped in two: a narrower window.
+    theMain->resize(560, 700);
+    QCoreApplication::processEvents();
+    spin(400);
+    frames.clear();
+    ed->setSelection(0, 0);
+    ed->ensureCursorVisible();
+    ed->viewport()->repaint();
+    for (int i = 0; i < PageKeys; ++i)
+        frames.push_back(frame(ed, [ed] { sendKey(ed, Qt::Key_PageDown); }));
+    for (int i = 0; i <= DragSteps; ++i)
+        frames.push_back(frame(ed, [bar, i] { bar->setValue(int(qint64(bar->maximum()) * i / DragSteps)); }));
+    for (int i = 0; i < PageKeys; ++i)
+        frames.push_back(frame(ed, [ed] { sendKey(ed, Qt::Key_PageUp); }));
+    slowFrames("scroll_50MB_wrapped_slow_frames", frames);
+    theMain->resize(1000, 700);
+    QCoreApplication::processEvents();
+    spin(400);
 
     // Typing at the end, beside a 20 kB document in the same rounds.
     if (!docs->openFile(small)) {
@@ -206,8 +234,8 @@ int run(const QString &dir)
                  KeyGrowthGoal);
     smallDoc->setModified(false);
     smallDoc->close();
-    QCoreApplication::processEvents();
-    Goal::info("memory_50MB_after_edit_in_process", "resident +" + Goal::fmt(residentMb() - baseMb) + " MB");
+    spin(600);
+    Goal::info("memory_50MB_after_edit_in_process", memoryText(baseMb));
 
     // Save after the change: the file is written when its size is the text's.
     const qint64 expected = LargeBytes / 500 * 500 + qint64(large.size());
@@ -244,8 +272,7 @@ int run(const QString &dir)
                      "limit: 100 ms");
     else
         Goal::vsLimit("replace_all_50MB_longest_gui_stall", Goal::statsOf({replaceStall}), StallLimitMs, false, "max");
-    Goal::info("replace_all_50MB_in_process", Goal::fmt(replaceMs) + " ms; resident +"
-                                                  + Goal::fmt(residentMb() - baseMb) + " MB after it");
+    Goal::info("replace_all_50MB_in_process", Goal::fmt(replaceMs) + " ms; after it " + memoryText(baseMb));
     doc->setModified(false);
     return 0;
 }

@@ -15,9 +15,9 @@ namespace DocumentReader {
 namespace {
 
 constexpr qint64 PartSize = 1024 * 1024;
-// Thousandths of the work: reading and building the text, then the line layouts.
-constexpr int TextShare = 700;
-constexpr int LayoutShare = 1000 - TextShare;
+// Thousandths of the work. Line layouts are not made here: the editor
+// makes them for the lines it shows, and only those.
+constexpr int TextShare = 1000;
 
 bool stopped(const std::atomic<bool> *cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -70,24 +70,6 @@ bool fill(QFile &file, QTextDocument *doc, TextFile::Decoder &decoder, std::atom
     }
 }
 
-// Makes the layout of every block: an editor makes one for every line when it
-// first shows a document, and making them here takes that time off the GUI
-// thread. False when cancelled.
-bool layOut(QTextDocument *doc, std::atomic<int> *progress, const std::atomic<bool> *cancel)
-{
-    const int blocks = doc->blockCount();
-    int i = 0;
-    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next(), ++i) {
-        b.layout();
-        if ((i & 0x1FFF) == 0) {
-            if (stopped(cancel))
-                return false;
-            report(progress, TextShare + int(qint64(i) * LayoutShare / blocks));
-        }
-    }
-    return true;
-}
-
 Loaded finished(std::unique_ptr<QTextDocument> doc, const TextFormat &format, std::atomic<int> *progress)
 {
     doc->setUndoRedoEnabled(true);
@@ -129,8 +111,6 @@ Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, 
                     return cancelled();
                 continue;
             }
-            if (!layOut(doc.get(), progress, cancel))
-                return cancelled();
             return finished(std::move(doc), decoder.format(), progress);
         }
     } catch (const std::bad_alloc &) {
@@ -156,8 +136,6 @@ Loaded fromText(const QString &text, const QFont &font, std::atomic<int> *progre
                          done + PartSize >= text.size());
             report(progress, int(qMin(total, done + PartSize) * TextShare / total));
         }
-        if (!layOut(doc.get(), progress, cancel))
-            return cancelled();
         return finished(std::move(doc), TextFormat(), progress);
     } catch (const std::bad_alloc &) {
         return failed(QCoreApplication::translate("DocumentReader", "The text is too large."));

@@ -2,6 +2,7 @@
 
 #include "core/DocumentReader.h"
 #include "core/DocumentText.h"
+#include "documents/LayoutTrimmer.h"
 
 #include <QDragLeaveEvent>
 #include <QDropEvent>
@@ -9,6 +10,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,6 +24,8 @@ TextEditor::TextEditor(QWidget *parent)
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(DocumentReader::WrapMode);
+    m_trimmer = new LayoutTrimmer([this](const QTextDocument *doc) { return keptBlocks(doc); }, this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_trimmer, &LayoutTrimmer::trimWhenSettled);
     follow(document());
 }
 
@@ -31,6 +36,51 @@ void TextEditor::follow(QTextDocument *doc)
     m_cachedSize = -1;
     m_content = std::make_unique<DocumentText>(doc);
     connect(m_content.get(), &DocumentText::changed, this, [this] { m_cachedSize = -1; });
+    m_trimmer->follow(doc);
+    // A relayout, and every change of the text, lays out the blocks it touches
+    // (Replace All: every block with a match).
+    connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, m_trimmer, &LayoutTrimmer::trimWhenSettled);
+    connect(doc, &QTextDocument::contentsChange, m_trimmer, &LayoutTrimmer::trimWhenSettled);
+    m_trimmer->trimSoon();
+}
+
+std::vector<LayoutTrimmer::Span> TextEditor::keptBlocks(const QTextDocument *doc) const
+{
+    // What a page up or down shows next is kept too, the last page, which the
+    // scroll bar measures whenever the document's size changes, and the
+    // first, which a document about to be shown opens at.
+    const int lines = viewport()->height() / qMax(1, fontMetrics().lineSpacing()) + 2;
+    const int last = doc->blockCount() - 1;
+    std::vector<LayoutTrimmer::Span> spans{{0, 2 * lines + KeptMargin}, {last - lines - KeptMargin, last}};
+    if (doc != document())
+        return spans;
+    const int top = firstVisibleBlock().blockNumber();
+    const QTextCursor c = textCursor();
+    const int caret = c.blockNumber();
+    const int anchor = doc->findBlock(c.anchor()).blockNumber();
+    spans.push_back({top - lines - KeptMargin, top + 2 * lines + KeptMargin});
+    spans.push_back({caret - 1, caret + 1});
+    spans.push_back({anchor, anchor});
+    return spans;
+}
+
+void TextEditor::trimLayouts() { m_trimmer->trimNow(); }
+
+void TextEditor::resizeEvent(QResizeEvent *e)
+{
+    // A new width lays out every block again.
+    if (e->size().width() != e->oldSize().width())
+        m_trimmer->withoutNewLayouts([this, e] { QPlainTextEdit::resizeEvent(e); });
+    else
+        QPlainTextEdit::resizeEvent(e);
+}
+
+void TextEditor::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange)
+        m_trimmer->withoutNewLayouts([this, e] { QPlainTextEdit::changeEvent(e); });
+    else
+        QPlainTextEdit::changeEvent(e);
 }
 
 void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
@@ -51,7 +101,8 @@ void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
     // narrow the view after the switch and cost a second pass over every line.
     const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setDocument(doc.get());
+    m_trimmer->follow(doc.get());
+    m_trimmer->withoutNewLayouts([this, &doc] { setDocument(doc.get()); });
     follow(doc.release());
     setVerticalScrollBarPolicy(policy);
     emit documentReplaced();

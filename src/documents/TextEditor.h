@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EditableText.h"
+#include "documents/LayoutTrimmer.h"
 
 #include <QPlainTextEdit>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     void undo();
     void redo();
 
+    // Frees at once the line layouts of the blocks out of view, as the
+    // editor does by itself between events after the view changed.
+    void trimLayouts();
+
 signals:
     // adoptDocument() put another document in place of the one shown.
     void documentReplaced();
@@ -74,6 +79,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     // Keyboard copy, paste and drops go through the same door as the
     // program's own commands.
@@ -96,6 +103,9 @@ private:
     using QPlainTextEdit::toPlainText;
 
     void follow(QTextDocument *doc);
+    // Blocks around the view, the caret and the end keep their layouts.
+    static constexpr int KeptMargin = 64;
+    std::vector<LayoutTrimmer::Span> keptBlocks(const QTextDocument *doc) const;
     // Moves the caret over soft breaks in the direction a Backspace
     // (backward) or Delete deletes, so that the key takes a character.
     void skipSoftBreaks(bool backward);
@@ -103,6 +113,7 @@ private:
     void replaceWith(const QString &text, int origin);
 
     std::unique_ptr<DocumentText> m_content;
+    LayoutTrimmer *m_trimmer = nullptr;
     // -1: the text changed since it was last counted.
     mutable qint64 m_cachedSize = -1;
 };
