@@ -24,7 +24,9 @@ set(JOTWELL_DEBIAN_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 # time is not linked: the X11 platform plugin, and the SQLite driver the help
 # engine opens its collection with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+# The editor reaches into Qt's private text classes (LayoutTrimmer), which
+# hold only for the Qt it was built with: Debian's Qt names its private ABI.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, qt6-base-abi (= ${Qt6Core_VERSION})")
 # Qt's own texts (standard buttons, file and print dialogs) in the user's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
