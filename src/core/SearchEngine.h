@@ -68,7 +68,7 @@ class ReplaceAllRun {
 public:
     struct Limits {
         int readSpan = 1 << 20;
-        int replacementsPerStep = 2000;
+        int replacementsPerStep = 1000;
     };
 
     ReplaceAllRun(SearchEngine &engine, DocumentText &text, TextSelection sel, Limits limits);
