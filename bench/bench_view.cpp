@@ -21,6 +21,7 @@
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "dialogs/EditorSearch.h"
+#include "dialogs/ReplaceAllJob.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 #include "platform/Prompt.h"

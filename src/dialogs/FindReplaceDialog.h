@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SearchDialog.h"
-#include "dialogs/EditorSearch.h"
+#include "dialogs/ReplaceAllJob.h"
 #include "platform/BusyCursor.h"
 
 #include <memory>

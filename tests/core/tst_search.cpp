@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/ReplaceAllRun.h"
 #include "core/SearchEngine.h"
 
 #include <QRandomGenerator>

@@ -6,6 +6,7 @@
 #include "core/SearchEngine.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/FindReplaceDialog.h"
+#include "dialogs/ReplaceAllJob.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 
