@@ -3,7 +3,8 @@
 // shown window, then:
 //  - the longest time the GUI thread went without turning its event loop
 //    while the file opened, while it was saved after one change and while
-//    Replace All changed the 100,000 words: at most 100 ms each;
+//    Replace All (in parts, as the Replace dialog runs it) changed the
+//    100,000 words: at most 100 ms each;
 //  - paging through it: PageDown from the top, the scroll bar dragged through
 //    the whole length in 200 steps, PageUp from the end, each frame repainted
 //    at once; frames slower than 16 ms counted, at most 1% of them; then the
@@ -20,6 +21,7 @@
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
 #include "dialogs/EditorSearch.h"
+#include "dialogs/ReplaceAllJob.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 #include "platform/Prompt.h"
@@ -263,7 +265,13 @@ int run(const QString &dir)
     ed->setSelection(0, 0);
     StallProbe replaceProbe;
     t.start();
-    const int replaced = EditorSearch::replaceAll(engine, ed);
+    // As the Replace dialog runs it: in parts, the events turning between them.
+    int replaced = -1;
+    ReplaceAllJob job(engine, ed, ReplaceAllJob::Limits{});
+    QObject::connect(&job, &ReplaceAllJob::finished, [&replaced](int n, bool) { replaced = n; });
+    job.start();
+    while (replaced < 0 && t.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double replaceMs = t.nsecsElapsed() / 1e6;
     spin(200);
     const double replaceStall = replaceProbe.finish();

@@ -48,19 +48,36 @@ void ClipGrabber::grab()
     // meanwhile is looked at once it is done, so grabs keep their order.
     if (m_busy)
         return;
+    QString text;
+    if (look(&text))
+        m_held.append(text);
+    // A document in the middle of a long edit takes no text: grabs wait, in
+    // order, until it is done.
+    while (!m_held.isEmpty() && !m_documents->anyBusy() && !m_busy)
+        deliver(m_held.takeFirst());
+}
+
+bool ClipGrabber::look(QString *grabbed)
+{
     if (m_clipboard->generation() == m_generation)
-        return; // nothing changed since the last look
+        return false; // nothing changed since the last look
     m_generation = m_clipboard->generation();
     const QString text = m_clipboard->grabbableText();
     if (m_clipboard->isOwnCopy()) {
         // Our own Cut or Copy is no news: grabbed back, a Cut would not cut.
         if (!text.isEmpty())
             m_lastText = text;
-        return;
+        return false;
     }
     if (text.isEmpty() || text == m_lastText)
-        return;
+        return false;
     m_lastText = text;
+    *grabbed = text;
+    return true;
+}
+
+void ClipGrabber::deliver(const QString &text)
+{
     emit grabbing();
 
     const Settings &s = settings().values();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ClipboardReader;
 class DocumentManager;
@@ -28,6 +29,10 @@ signals:
     void grabbing();
 
 private:
+    // A new grabbable text on the clipboard since the last look.
+    bool look(QString *grabbed);
+    // Puts a grab where the settings say.
+    void deliver(const QString &text);
     static void appendSeparator(TextEditor *editor, bool newDocument);
     // Puts text into doc at its caret; a large text goes in without freezing
     // the window. doc may be gone when this returns.
@@ -38,4 +43,6 @@ private:
     QString m_lastText;
     quint64 m_generation = 0;
     bool m_busy = false;
+    // Grabs waiting for a document's long edit to end, oldest first.
+    QStringList m_held;
 };

@@ -1,5 +1,6 @@
 #include "DocumentManager.h"
 
+#include "core/DocumentText.h"
 #include "core/FilePaths.h"
 #include "core/JournalWriter.h"
 #include "core/DocumentJournal.h"
@@ -55,6 +56,14 @@ QList<DocumentWindow *> DocumentManager::documents() const
         if (DocumentWindow *w = m_slots.at(i))
             out.append(w);
     return out;
+}
+
+bool DocumentManager::anyBusy() const
+{
+    for (DocumentWindow *w : documents())
+        if (w->editor()->content().isBusy())
+            return true;
+    return false;
 }
 
 int DocumentManager::openCount() const { return int(documents().size()); }

@@ -45,6 +45,8 @@ public:
     QList<DocumentWindow *> documents() const;
     int openCount() const;
     bool anyOpen() const { return openCount() > 0; }
+    // An open document's text is in the middle of a long edit.
+    bool anyBusy() const;
     // The document window the user activated last, or null.
     DocumentWindow *activeDocument() const;
     bool isFileOpen(const QString &path) const;

@@ -434,14 +434,16 @@ void MainWindow::runCycle()
     m_cycleTimer.stop();
     skipOnFailure([this] { refreshStatus(); });
     skipOnFailure([this] {
-        if (!m_closeAllPending)
+        // A document in the middle of a long edit is neither closed nor
+        // saved half done; both wait for a later turn.
+        if (!m_closeAllPending || m_documents->anyBusy())
             return;
         for (DocumentWindow *w : m_documents->documents())
             w->close();
         m_closeAllPending = false;
     });
     skipOnFailure([this] {
-        if (!m_saveAllPending)
+        if (!m_saveAllPending || m_documents->anyBusy())
             return;
         for (const QPointer<DocumentWindow> w : m_documents->documents()) {
             if (!w || !w->isOpen() || !w->isModified())

@@ -151,6 +151,11 @@ public:
     // Document text (U+2029 separators, soft breaks already out) as file text.
     static QString toFileForm(QString text);
 
+    // A long edit (Replace All in parts) is going on between turns of the
+    // event loop: nothing else may change the text until it ends.
+    void setBusy(bool busy) { m_busy = busy; }
+    bool isBusy() const { return m_busy; }
+
 signals:
     // The text in [from, from + removed) became the added characters that
     // now stand at from (text positions). The change is in the document when
@@ -180,6 +185,7 @@ private:
     int m_docLength = 0;
     int m_own = 0;
     bool m_replaying = false;
+    bool m_busy = false;
     // Blocks (by start position) whose mark must change: made right at the
     // end of the edit that got them wrong.
     std::vector<std::pair<int, bool>> m_repairs;

@@ -1,241 +1,10 @@
 #include "SearchEngine.h"
 
 #include "core/DocumentText.h"
+#include "core/ReplaceAllRun.h"
+#include "core/SearchScanner.h"
 
-#include <vector>
-
-namespace {
-
-// The text is read in pieces so that a search near the caret stays cheap in a
-// large document: small first, growing while the search goes on.
-constexpr int FirstChunk = 256;
-constexpr int LargestChunk = 1 << 20;
-
-// Upper case one UTF-16 unit at a time, so that lengths never change.
-void toUpperInPlace(QString &s)
-{
-    QChar *p = s.data();
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = p[i].unicode();
-        if (u < 0x80) {
-            if (u >= 'a' && u <= 'z')
-                p[i] = QChar(char16_t(u - 32));
-        } else {
-            p[i] = p[i].toUpper();
-        }
-    }
-}
-
-// Only ASCII letters and digits make a match part of a longer word.
-bool isWordChar(QChar ch)
-{
-    const char16_t u = ch.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-}
-
-struct Scanner {
-    const DocumentText &text;
-    int length;       // characters in the text, a line break counted once
-    QString pattern;  // upper-cased unless case matters
-    bool upper;
-    bool wholeWord;
-
-    QString read(int from, int to) const
-    {
-        QString s = text.searchText(from, to);
-        if (upper)
-            toUpperInPlace(s);
-        return s;
-    }
-
-    // chunk holds the match at i; the character after it is in chunk too, or
-    // the match ends the text.
-    // chunk starts at text position start.
-    bool accepted(const QString &chunk, qsizetype i, qint64 start) const
-    {
-        if (i == 0 && start > 0 && chunk.at(0).isLowSurrogate() && text.at(int(start - 1)).isHighSurrogate())
-            return false;
-        if (!DocumentText::isSearchMatch(chunk, i))
-            return false;
-        if (!wholeWord)
-            return true;
-        const qsizetype after = i + pattern.size();
-        return after >= chunk.size() || !isWordChar(chunk.at(after));
-    }
-
-    // The first accepted match starting at from or later; -1 when none.
-    int down(int from) const
-    {
-        const int L = int(pattern.size());
-        qint64 pos = qMax(0, from);
-        int span = qMax(FirstChunk, 2 * L);
-        while (pos + L <= length) {
-            // Candidates start in [pos, pos + span); the chunk reaches one
-            // character past the last of them for the whole-word test.
-            const int stop = int(qMin<qint64>(length, pos + span + L));
-            const QString chunk = read(int(pos), stop);
-            const qsizetype lastStart = stop == length ? chunk.size() - L : span - 1;
-            qsizetype i = 0;
-            while ((i = chunk.indexOf(pattern, i)) >= 0 && i <= lastStart) {
-                if (accepted(chunk, i, pos))
-                    return int(pos + i);
-                ++i;
-            }
-            if (stop == length)
-                break;
-            pos += span;
-            span = qMin(span * 2, LargestChunk);
-        }
-        return -1;
-    }
-
-    // The nearest accepted match starting at from or earlier; -1 when none.
-    int up(int from) const
-    {
-        const int L = int(pattern.size());
-        int hi = qMin(from, length - L);
-        int span = qMax(FirstChunk, 2 * L);
-        while (hi >= 0) {
-            const int lo = qMax(0, hi - span + 1);
-            const int stop = qMin(length, hi + L + 1);
-            const QString chunk = read(lo, stop);
-            qsizetype i = hi - lo;
-            // lastIndexOf reads a negative start as counted from the end.
-            while (i >= 0 && (i = chunk.lastIndexOf(pattern, i)) >= 0) {
-                if (accepted(chunk, i, lo))
-                    return lo + int(i);
-                --i;
-            }
-            hi = lo - 1;
-            span = qMin(span * 2, LargestChunk);
-        }
-        return -1;
-    }
-};
-
-// Every match Replace All takes, read once from the text as it stands and
-// judged as the search would judge it after each replacement before it: the
-// search goes on after the text put in (down) or before it (up), so no match
-// overlaps another, and only the neighbour a replacement touches differs from
-// the text read. Down reads left to right, up right to left.
-struct Collector {
-    Collector(const Scanner &scan, const QString &put) : scan(scan), put(put) {}
-
-    const Scanner &scan;
-    QString put;        // the replacement in search form, upper-cased like the pattern
-    bool have = false;  // a match was taken
-    int lastStart = 0;  // the last match taken, in positions of the text read
-    int lastEnd = 0;
-    QChar edge;         // down: the character before lastEnd once replaced; up: after lastStart
-    bool edgeIsEnd = false; // up: nothing follows lastStart once replaced
-
-    // Candidates start in [pos, pos + span); the chunk reaches one character
-    // past the last of them for the whole-word test.
-    static constexpr int Span = LargestChunk;
-
-    void down(int from, std::vector<int> &out)
-    {
-        const int L = int(scan.pattern.size());
-        const int length = scan.length;
-        qint64 pos = qMax(0, from);
-        while (pos + L <= length) {
-            const int stop = int(qMin<qint64>(length, pos + Span + L));
-            const QString chunk = scan.read(int(pos), stop);
-            const qsizetype lastCandidate = stop == length ? chunk.size() - L : Span - 1;
-            qsizetype i = 0;
-            while ((i = chunk.indexOf(scan.pattern, i)) >= 0 && i <= lastCandidate) {
-                const int p = int(pos + i);
-                if (!acceptedDown(chunk, i, p)) {
-                    ++i;
-                    continue;
-                }
-                const QChar before = beforeDown(chunk, i, p);
-                out.push_back(p);
-                have = true;
-                lastStart = p;
-                lastEnd = p + L;
-                edge = put.isEmpty() ? before : put.back();
-                i += L;
-            }
-            if (stop == length)
-                break;
-            pos = qMax<qint64>(pos + Span, have ? lastEnd : 0);
-        }
-    }
-
-    void up(int from, std::vector<int> &out)
-    {
-        const int L = int(scan.pattern.size());
-        const int length = scan.length;
-        int hi = qMin(from, length - L);
-        while (hi >= 0) {
-            const int lo = qMax(0, hi - Span + 1);
-            const int stop = qMin(length, hi + L + 1);
-            const QString chunk = scan.read(lo, stop);
-            qsizetype i = hi - lo;
-            while (i >= 0 && (i = chunk.lastIndexOf(scan.pattern, i)) >= 0) {
-                const int p = lo + int(i);
-                bool afterIsEnd = false;
-                const QChar after = afterUp(chunk, i, p, &afterIsEnd);
-                const bool wordAfter = !afterIsEnd && isWordChar(after);
-                if (!DocumentText::isSearchMatch(chunk, i) || (scan.wholeWord && wordAfter)
-                    || (i == 0 && p > 0 && chunk.at(0).isLowSurrogate() && scan.text.at(p - 1).isHighSurrogate())) {
-                    --i;
-                    continue;
-                }
-                out.push_back(p);
-                have = true;
-                lastStart = p;
-                lastEnd = p + L;
-                if (put.isEmpty()) {
-                    edge = after;
-                    edgeIsEnd = afterIsEnd;
-                } else {
-                    edge = put.front();
-                    edgeIsEnd = false;
-                }
-                i -= L;
-            }
-            hi = qMin(lo - 1, have ? lastStart - L : lo - 1);
-        }
-    }
-
-private:
-    // The character before p once the matches before it are replaced; null at the start.
-    QChar beforeDown(const QString &chunk, qsizetype i, int p) const
-    {
-        if (have && p == lastEnd)
-            return edge;
-        if (i > 0)
-            return chunk.at(i - 1);
-        return p > 0 ? scan.text.at(p - 1) : QChar();
-    }
-
-    bool acceptedDown(const QString &chunk, qsizetype i, int p) const
-    {
-        if (chunk.at(i).isLowSurrogate() && beforeDown(chunk, i, p).isHighSurrogate())
-            return false;
-        if (!scan.wholeWord)
-            return true;
-        const qsizetype after = i + scan.pattern.size();
-        return after >= chunk.size() || !isWordChar(chunk.at(after));
-    }
-
-    // The character after the match at p once the matches after it are replaced.
-    QChar afterUp(const QString &chunk, qsizetype i, int p, bool *isEnd) const
-    {
-        const qsizetype a = i + scan.pattern.size();
-        if (have && p + scan.pattern.size() == lastStart) {
-            *isEnd = edgeIsEnd;
-            return edge;
-        }
-        *isEnd = a >= chunk.size();
-        return *isEnd ? QChar() : chunk.at(a);
-    }
-};
-
-} // namespace
+#include <limits>
 
 void SearchEngine::noteReplacement(int start, int insertedLength)
 {
@@ -256,11 +25,11 @@ bool SearchEngine::findNext(const DocumentText &text, TextSelection &sel)
     const bool continuing = S == st.findPos && !st.fromStart;
     const bool afterReplacement = continuing && st.insertedStart >= 0 && st.insertedStart == S;
     const int c = S + (continuing ? (down ? 1 : -1) : 0);
-    Scanner scan{text, text.length(), DocumentText::toSearchForm(st.findText), !st.matchCase, st.wholeWord};
+    SearchScanner scan{text, text.length(), DocumentText::toSearchForm(st.findText), !st.matchCase, st.wholeWord};
     int match = -1;
     if (!scan.pattern.isEmpty()) {
         if (scan.upper)
-            toUpperInPlace(scan.pattern);
+            SearchScanner::toUpperInPlace(scan.pattern);
         const int L = int(scan.pattern.size());
         if (down)
             match = scan.down(afterReplacement ? st.insertedEnd : c);
@@ -283,47 +52,11 @@ bool SearchEngine::findNext(const DocumentText &text, TextSelection &sel)
 
 int SearchEngine::replaceAll(DocumentText &text, TextSelection &sel)
 {
-    SearchState &st = m_state;
-    const bool down = st.direction == SearchState::Direction::Down;
-    if (!down)
-        sel = TextSelection{sel.start + sel.length, 0};
-
     // Every match is found first, in one reading of the text, and replaced
-    // afterwards: the text is not read again after each replacement.
-    Scanner scan{text, text.length(), DocumentText::toSearchForm(st.findText), !st.matchCase, st.wholeWord};
-    std::vector<int> matches;
-    if (!scan.pattern.isEmpty()) {
-        Collector collect{scan, DocumentText::toSearchForm(st.replaceText)};
-        if (scan.upper) {
-            toUpperInPlace(scan.pattern);
-            toUpperInPlace(collect.put);
-        }
-        if (down)
-            collect.down(sel.start, matches);
-        else
-            collect.up(sel.start - 1, matches);
+    // afterwards in one go: the text is not read again after each replacement.
+    ReplaceAllRun run(*this, text, sel, ReplaceAllRun::Limits{SearchScanner::LargestChunk, std::numeric_limits<int>::max()});
+    while (!run.step()) {
     }
-
-    st.findPos = sel.start;
-    st.fromStart = false;
-    st.insertedStart = st.insertedEnd = -1;
-    if (matches.empty())
-        return 0;
-
-    // In the order the search found them, each where the replacements before
-    // it moved it; one cursor does every replacement, and the caller moves
-    // the editor's own selection once at the end.
-    const int findLength = int(st.findText.size());
-    const int put = int(st.replaceText.size());
-    const int shift = down ? put - findLength : 0;
-    DocumentText::EditGroup group(text);
-    int start = 0;
-    for (size_t k = 0; k < matches.size(); ++k) {
-        start = matches[k] + int(k) * shift;
-        QTextCursor edit = text.cursor(start, start + findLength);
-        text.replace(edit, st.replaceText);
-    }
-    noteReplacement(start, put);
-    sel = TextSelection{start, findLength};
-    return int(matches.size());
+    sel = run.selection();
+    return run.replaced();
 }

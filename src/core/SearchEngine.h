@@ -54,3 +54,4 @@ public:
 private:
     SearchState m_state;
 };
+

@@ -34,6 +34,12 @@ FindReplaceDialog::FindReplaceDialog(SearchEngine *engine, std::function<Editabl
 
 FindReplaceDialog::~FindReplaceDialog() = default;
 
+void FindReplaceDialog::reject()
+{
+    if (!m_job)
+        SearchDialog::reject();
+}
+
 void FindReplaceDialog::setReplaceText(const QString &text) { m_replaceEdit->setText(text); }
 
 void FindReplaceDialog::findTextChanged()
@@ -98,20 +104,37 @@ void FindReplaceDialog::replaceOne()
 
 void FindReplaceDialog::replaceAll()
 {
-    {
-        BusyCursor busy;
-        SearchState &st = m_engine->state();
-        st.findText = m_findEdit->text();
-        st.replaceText = m_replaceEdit->text();
-        EditableText *editor = m_target();
-        // An empty Find What replaces nothing and leaves the editor alone.
-        if (!st.findText.isEmpty() && editor) {
-            if (EditorSearch::replaceAll(*m_engine, editor) > 0)
-                m_anyMatchFound = true;
-        } else if (editor) {
+    if (m_job)
+        return;
+    SearchState &st = m_engine->state();
+    st.findText = m_findEdit->text();
+    st.replaceText = m_replaceEdit->text();
+    EditableText *editor = m_target();
+    m_lastFound = false;
+    // An empty Find What replaces nothing and leaves the editor alone.
+    if (st.findText.isEmpty() || !editor) {
+        if (editor)
             st.findPos = editor->selection().start;
-        }
-        m_lastFound = false;
+        reportNoMoreMatches();
+        return;
     }
-    reportNoMoreMatches();
+    m_busy = std::make_unique<BusyCursor>();
+    // The dialog waits, closed to input, until the job is over.
+    setEnabled(false);
+    m_job = new ReplaceAllJob(*m_engine, editor, m_jobLimits, this);
+    connect(m_job, &ReplaceAllJob::finished, this, &FindReplaceDialog::replaceAllFinished);
+    m_job->start();
+}
+
+void FindReplaceDialog::replaceAllFinished(int replaced, bool completed)
+{
+    m_job->deleteLater();
+    m_job = nullptr;
+    m_busy.reset();
+    setEnabled(true);
+    if (replaced > 0)
+        m_anyMatchFound = true;
+    m_lastFound = false;
+    if (completed)
+        reportNoMoreMatches();
 }

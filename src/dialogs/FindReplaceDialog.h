@@ -1,6 +1,10 @@
 #pragma once
 
 #include "SearchDialog.h"
+#include "dialogs/ReplaceAllJob.h"
+#include "platform/BusyCursor.h"
+
+#include <memory>
 
 // "Find & Replace Text": Find Next, Replace and Replace All on the active
 // document with the shared search state.
@@ -14,12 +18,19 @@ public:
     void setReplaceText(const QString &text);
     // The last search selected a match that Replace will replace as it is.
     bool lastFound() const { return m_lastFound; }
+    // How Replace All splits its work on a large text.
+    void setReplaceAllLimits(const ReplaceAllJob::Limits &limits) { m_jobLimits = limits; }
+    // A Replace All is going on.
+    bool isReplacing() const { return m_job != nullptr; }
+    // Not closed while a Replace All is going on.
+    void reject() override;
 
 private:
     void findTextChanged();
     void findNextClicked() override;
     void replaceOne();
     void replaceAll();
+    void replaceAllFinished(int replaced, bool completed);
     // Nothing more was found: "Completed" after an earlier success, else "Cannot find".
     void reportNoMoreMatches();
 
@@ -31,4 +42,7 @@ private:
     bool m_lastFound = false;
     // Since opening or the last change of Find What a match was found or replaced.
     bool m_anyMatchFound = false;
+    ReplaceAllJob::Limits m_jobLimits;
+    ReplaceAllJob *m_job = nullptr;
+    std::unique_ptr<BusyCursor> m_busy;
 };

@@ -3,6 +3,7 @@
 #include "app/ClipGrabber.h"
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
+#include "core/DocumentText.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 #include "settings/SettingsStore.h"
@@ -255,6 +256,46 @@ private slots:
         f.tick();
         VERIFY_PROMPTS(f);
         QVERIFY(f.doc(3)->isModified());
+    }
+
+    // A document in the middle of a long edit (Replace All in parts) takes
+    // no grab: what is copied meanwhile waits and goes in afterwards, every
+    // text in the order it was copied; closing all waits too.
+    void grabsWaitForABusyDocument_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("into the current document") << 2;
+        QTest::newRow("into new documents") << 3;
+    }
+
+    void grabsWaitForABusyDocument()
+    {
+        QFETCH(int, mode);
+        AppFixture f;
+        setMode(mode);
+        f.doc(1)->editor()->setText(QStringLiteral("x"));
+        DocumentText &busy = f.doc(1)->editor()->content();
+        busy.setBusy(true);
+        f.setClipboard(QStringLiteral("A"));
+        f.tick();
+        f.setClipboard(QStringLiteral("B"));
+        f.tick();
+        f.main->actions().closeAll->trigger();
+        f.tick();
+        QCOMPARE(textOf(f.doc(1)), QStringLiteral("x"));
+        QCOMPARE(f.documents()->openCount(), 1);
+        busy.setBusy(false);
+        f.script.expectMessage(QStringLiteral("Save the changes to Untitled:1 ?"), Prompt::Icon::Warning,
+                               Prompt::Buttons::YesNoCancel, Prompt::Answer::Cancel);
+        f.tick();
+        if (mode == 2) {
+            QCOMPARE(textOf(f.doc(1)), QStringLiteral("A B x")); // at the caret, in order
+        } else {
+            QCOMPARE(textOf(f.doc(1)), QStringLiteral("x"));
+            QCOMPARE(textOf(f.doc(2)), QStringLiteral("A."));
+            QCOMPARE(textOf(f.doc(3)), QStringLiteral("B."));
+        }
+        VERIFY_PROMPTS(f);
     }
 
     void hugeClipboardIsGrabbed()

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/ReplaceAllRun.h"
 #include "core/SearchEngine.h"
 
 #include <QRandomGenerator>
@@ -457,9 +458,19 @@ private slots:
 
     // Random texts with line breaks, long lines, pairs whose second half looks
     // like a stand-in, and the characters a document holds as stand-ins:
-    // Replace All agrees with the rule spelt out, and one undo takes it back.
+    // Replace All agrees with the rule spelt out, one undo takes it back and
+    // one redo puts it back, whether it is done at once or in small parts
+    // (a few characters read, a few replaced at a time).
+    void replaceAllAgreesWithTheRuleOnRandomTexts_data()
+    {
+        QTest::addColumn<bool>("inParts");
+        QTest::newRow("at once") << false;
+        QTest::newRow("in small parts") << true;
+    }
+
     void replaceAllAgreesWithTheRuleOnRandomTexts()
     {
+        QFETCH(bool, inParts);
         QRandomGenerator rng(20261216);
         const QStringList pieces = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"),
                                     QStringLiteral("ab"), QStringLiteral(" "), QStringLiteral("\n"),
@@ -499,13 +510,32 @@ private slots:
             int last = -1;
             const int expectedCount = referenceReplaceAll(expected, caret, selLength, st, &last);
             const QByteArray where = "scenario " + QByteArray::number(scenario);
-            QVERIFY2(engine.replaceAll(content, sel) == expectedCount, where.constData());
+            int count = 0;
+            if (inParts) {
+                const ReplaceAllRun::Limits limits{rng.bounded(1, 40), rng.bounded(1, 6)};
+                ReplaceAllRun run(engine, content, sel, limits);
+                while (!run.step())
+                    QVERIFY2(!run.done(), where.constData());
+                QVERIFY2(run.step(), where.constData()); // a finished run stays finished
+                count = run.replaced();
+                sel = run.selection();
+            } else {
+                count = engine.replaceAll(content, sel);
+            }
+            QVERIFY2(count == expectedCount, where.constData());
             QVERIFY2(content.text() == expected, where.constData());
             QVERIFY2(content.marksAgree(), where.constData());
             if (expectedCount > 0) {
                 QVERIFY2(sel.start == last && st.findPos == last, where.constData());
+                QVERIFY2(sel.length == st.findText.size(), where.constData());
+                QVERIFY2(st.insertedStart == last && st.insertedEnd == last + st.replaceText.size(),
+                         where.constData());
                 content.undo();
                 QVERIFY2(content.text() == text, where.constData());
+                content.redo();
+                QVERIFY2(content.text() == expected, where.constData());
+            } else {
+                QVERIFY2(st.insertedStart == -1, where.constData());
             }
         }
     }

@@ -2,9 +2,11 @@
 
 #include "app/DocumentManager.h"
 #include "app/MainWindow.h"
+#include "core/DocumentText.h"
 #include "core/SearchEngine.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/FindReplaceDialog.h"
+#include "dialogs/ReplaceAllJob.h"
 #include "documents/DocumentWindow.h"
 #include "documents/TextEditor.h"
 
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -45,6 +48,17 @@ QRect placeOf(QDialog *d, const char *name)
 
 QString cannotFind(const QString &text) { return QStringLiteral("Cannot find \"") + text + QStringLiteral("\""); }
 const QString Completed = QStringLiteral("Find and Replace Completed");
+
+// Replace All in parts whatever the size: one step a turn, each reading a few
+// characters or replacing one match.
+ReplaceAllJob::Limits smallParts()
+{
+    ReplaceAllJob::Limits limits;
+    limits.inPartsFrom = 0;
+    limits.parts = ReplaceAllRun::Limits{3, 1};
+    limits.turnMs = 0;
+    return limits;
+}
 
 } // namespace
 
@@ -395,8 +409,11 @@ private slots:
         VERIFY_PROMPTS(f);
     }
 
+    // At once, and in parts as a large text is done: one step a turn of the
+    // event loop, a few characters read or one replaced at a time.
     void replaceAll_data()
     {
+        QTest::addColumn<bool>("inParts");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("replacement");
@@ -404,19 +421,23 @@ private slots:
         QTest::addColumn<int>("caret"); // where the caret is put before Replace All
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("message");
-        QTest::newRow("replaces and completes") << "a b a" << "a" << "x" << false << 0 << "x b x" << Completed;
-        QTest::newRow("nothing to replace") << "a b a" << "c" << "x" << false << 0 << "a b a" << cannotFind("c");
-        QTest::newRow("the match Find Next selected is replaced too")
-            << "a b" << "a" << "x" << true << -1 << "x b" << Completed;
-        QTest::newRow("nothing past the caret after an earlier find")
-            << "a b" << "a" << "x" << true << 3 << "a b" << Completed;
-        QTest::newRow("empty Find What") << "a b" << "" << "x" << false << 0 << "a b" << cannotFind("");
-        QTest::newRow("replacement containing the search text")
-            << "aaa" << "a" << "ba" << false << 0 << "bababa" << Completed;
+        for (const bool inParts : {false, true}) {
+            const QByteArray how = inParts ? " (in parts)" : "";
+            QTest::newRow(QByteArray("replaces and completes") + how) << inParts << "a b a" << "a" << "x" << false << 0 << "x b x" << Completed;
+            QTest::newRow(QByteArray("nothing to replace") + how) << inParts << "a b a" << "c" << "x" << false << 0 << "a b a" << cannotFind("c");
+            QTest::newRow(QByteArray("the match Find Next selected is replaced too") + how)
+                << inParts << "a b" << "a" << "x" << true << -1 << "x b" << Completed;
+            QTest::newRow(QByteArray("nothing past the caret after an earlier find") + how)
+                << inParts << "a b" << "a" << "x" << true << 3 << "a b" << Completed;
+            QTest::newRow(QByteArray("empty Find What") + how) << inParts << "a b" << "" << "x" << false << 0 << "a b" << cannotFind("");
+            QTest::newRow(QByteArray("replacement containing the search text") + how)
+                << inParts << "aaa" << "a" << "ba" << false << 0 << "bababa" << Completed;
+        }
     }
 
     void replaceAll()
     {
+        QFETCH(bool, inParts);
         QFETCH(QString, text);
         QFETCH(QString, find);
         QFETCH(QString, replacement);
@@ -427,6 +448,8 @@ private slots:
         AppFixture f;
         TextEditor *e = editorWith(f, text);
         FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        if (inParts)
+            d.setReplaceAllLimits(smallParts());
         child<QLineEdit>(&d, "Text1")->setText(find);
         child<QLineEdit>(&d, "Text2")->setText(replacement);
         if (findFirst)
@@ -435,13 +458,95 @@ private slots:
             e->setSelection(caret, 0);
         f.script.expectMessage(message);
         child<QPushButton>(&d, "cmdReplaceAll")->click();
+        QTRY_VERIFY(!d.isReplacing());
         QCOMPARE(e->text(), result);
         QVERIFY(!d.lastFound());
+        QVERIFY(d.isEnabled() && !e->content().isBusy());
         QVERIFY(!QGuiApplication::overrideCursor());
         if (message == Completed)
             QVERIFY(f.documents()->search().state().fromStart);
         QCOMPARE(f.documents()->search().state().replaceText, replacement);
         VERIFY_PROMPTS(f);
+    }
+
+    // While Replace All goes on in parts the dialog takes no input and stays
+    // open, the text is marked busy, and the result is one undo step. If the
+    // document closes, or its text is edited from elsewhere, the job stops
+    // where it is: what was replaced so far is consistent, nothing more is
+    // touched, no result is reported.
+    void replaceAllInParts_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        QTest::newRow("runs to the end") << "";
+        QTest::newRow("document closed") << "close";
+        QTest::newRow("text edited elsewhere") << "edit";
+    }
+
+    void replaceAllInParts()
+    {
+        QFETCH(QString, interruption);
+        AppFixture f;
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += QStringLiteral("cat dog\n");
+        QString result = text;
+        result.replace(QStringLiteral("cat"), QStringLiteral("lion"));
+        QPointer<TextEditor> e = editorWith(f, text);
+        FindReplaceDialog d(engineOf(f), targetOf(f), f.main);
+        d.setReplaceAllLimits(smallParts());
+        d.show();
+        child<QLineEdit>(&d, "Text1")->setText(QStringLiteral("cat"));
+        child<QLineEdit>(&d, "Text2")->setText(QStringLiteral("lion"));
+        if (interruption.isEmpty())
+            f.script.expectMessage(Completed);
+        child<QPushButton>(&d, "cmdReplaceAll")->click();
+        QVERIFY(d.isReplacing());
+        QVERIFY(!d.isEnabled() && e->content().isBusy() && QGuiApplication::overrideCursor());
+        d.reject();
+        QVERIFY(d.isVisible());
+        // Well into the replacing, one turn at a time.
+        while (d.isReplacing() && e->text().count(QStringLiteral("lion")) < 10)
+            QCoreApplication::processEvents();
+        QVERIFY(d.isReplacing());
+        if (interruption == QLatin1String("close")) {
+            f.doc(1)->setModified(false);
+            f.doc(1)->close();
+            QTRY_VERIFY(!e);
+        } else if (interruption == QLatin1String("edit")) {
+            e->setSelection(0, 0);
+            QTest::keyClicks(e, QStringLiteral("Z"));
+            QVERIFY(!d.isReplacing());
+        }
+        QTRY_VERIFY(!d.isReplacing());
+        QVERIFY(d.isEnabled() && !QGuiApplication::overrideCursor());
+        VERIFY_PROMPTS(f);
+        if (interruption == QLatin1String("close"))
+            return;
+        QVERIFY(!e->content().isBusy());
+        if (interruption == QLatin1String("edit")) {
+            // The first n matches replaced, nothing else changed but the key.
+            QString now = e->text();
+            QVERIFY(now.startsWith(QLatin1Char('Z')));
+            now.remove(0, 1);
+            const int n = int(now.count(QStringLiteral("lion")));
+            QVERIFY(n < 60);
+            QString expected = text;
+            for (int k = 0; k < n; ++k)
+                expected.replace(expected.indexOf(QStringLiteral("cat")), 3, QStringLiteral("lion"));
+            QCOMPARE(now, expected);
+            QTest::qWait(20); // nothing goes on afterwards
+            QCOMPARE(e->text().mid(1), expected);
+            return;
+        }
+        QCOMPARE(e->text(), result);
+        const int last = int(result.lastIndexOf(QStringLiteral("lion")));
+        QCOMPARE(e->selection().start, last);
+        QCOMPARE(e->selection().length, 3);
+        QVERIFY(f.documents()->search().state().fromStart);
+        e->content().undo();
+        QCOMPARE(e->text(), text);
+        e->content().redo();
+        QCOMPARE(e->text(), result);
     }
 
     void cancelKeepsFindWhatAndBoxesNotReplaceWith_data()
