@@ -14,7 +14,7 @@ struct Collector {
     QString put;        // the replacement in search form, upper-cased like the pattern
     // Candidates start in [pos, pos + span); the chunk reaches one character
     // past the last of them for the whole-word test.
-    int span;        // the replacement in search form, upper-cased like the pattern
+    int span;
     bool have = false;  // a match was taken
     int lastStart = 0;  // the last match taken, in positions of the text read
     int lastEnd = 0;
