@@ -3,6 +3,8 @@
 #include "core/DocumentText.h"
 #include "core/TextSource.h"
 
+#include <vector>
+
 namespace {
 // Several parts wait for the writer, so that it never idles.
 constexpr size_t MostWaiting = 4;
@@ -13,6 +15,8 @@ struct BackgroundSave::Channel {
     std::mutex mutex;
     std::condition_variable ready;
     std::deque<QString> parts;
+    // Parts written, kept for their room: the next part read goes into one.
+    std::vector<QString> spare;
     // The pass the parts belong to; a new pass voids the ones before.
     int pass = 0;
     bool last = false;
@@ -52,6 +56,8 @@ public:
             return false;
         if (m_channel.parts.empty())
             return false;
+        if (part.capacity() > 0 && m_channel.spare.size() <= MostWaiting)
+            m_channel.spare.push_back(std::move(part));
         part = std::move(m_channel.parts.front());
         m_channel.parts.pop_front();
         m_taken = true;
@@ -217,7 +223,15 @@ void BackgroundSave::feed()
     }
     const int length = m_text->length();
     const int end = m_text->partEnd(m_pos, PartLength);
-    QString part = m_text->text(m_pos, end);
+    QString part;
+    {
+        std::lock_guard<std::mutex> lock(m_channel->mutex);
+        if (!m_channel->spare.empty()) {
+            part = std::move(m_channel->spare.back());
+            m_channel->spare.pop_back();
+        }
+    }
+    m_text->readText(m_pos, end, part);
     {
         std::lock_guard<std::mutex> lock(m_channel->mutex);
         if (m_channel->pass != m_pass) {

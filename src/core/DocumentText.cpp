@@ -3,7 +3,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QtGui/private/qtextdocument_p.h>
 #include <algorithm>
+
+// Reading goes straight through the document's piece table (its private
+// fragment map): check it again for any other Qt than this one.
+static_assert(QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0),
+              "DocumentText reads QTextDocumentPrivate's fragment map: check it for this Qt version");
 
 namespace {
 
@@ -37,6 +43,28 @@ constexpr int BlankSearch = 256;
 constexpr char16_t Special[] = {u'\u2029', u'\uFDD0', u'\uFDD1', u'\r'};
 constexpr char16_t StandIn[] = {u'\xDC00', u'\xDC01', u'\xDC02', u'\xDC03'};
 constexpr int Specials = 4;
+
+// Appends the document's characters in [from, to) to out, piece by piece from
+// the document's buffer. QTextCursor::selectedText and toRawText read the
+// same pieces, but always into a fresh string.
+void appendRaw(const QTextDocument *doc, int from, int to, QString &out)
+{
+    const QTextDocumentPrivate *d = QTextDocumentPrivate::get(doc);
+    const QTextDocumentPrivate::FragmentMap &map = d->fragmentMap();
+    const QString buffer = d->buffer();
+    const QStringView chars(buffer);
+    uint node = map.findNode(from);
+    int at = node ? int(map.position(node)) : to;
+    while (node && at < to) {
+        const QTextFragmentData *piece = map.fragment(node);
+        const int size = int(piece->size_array[0]);
+        const int a = qMax(from, at);
+        const int b = qMin(to, at + size);
+        out.append(chars.sliced(piece->stringPosition + (a - at), b - a));
+        at += size;
+        node = map.next(node);
+    }
+}
 
 int specialIndex(char16_t c)
 {
@@ -134,13 +162,19 @@ QString DocumentText::toDocumentForm(QString text, Origin origin)
 
 QString DocumentText::toFileForm(QString text)
 {
+    toFileFormInPlace(text);
+    return text;
+}
+
+void DocumentText::toFileFormInPlace(QString &text)
+{
     const qsizetype n = text.size();
     const QChar *in = text.constData();
     qsizetype i = 0;
     while (i < n && in[i].unicode() != 0x2029 && !(in[i].unicode() >= StandIn[0] && in[i].unicode() <= StandIn[Specials - 1]))
         ++i;
     if (i == n)
-        return text;
+        return;
     QChar *d = text.data();
     char16_t before = i > 0 ? d[i - 1].unicode() : 0;
     for (; i < n; ++i) {
@@ -151,7 +185,6 @@ QString DocumentText::toFileForm(QString text)
             d[i] = QChar(Special[c - StandIn[0]]);
         before = c;
     }
-    return text;
 }
 
 // ---- positions ----
@@ -240,43 +273,54 @@ QTextCursor DocumentText::cursor(int from, int to) const
 
 QString DocumentText::text() const { return text(0, length()); }
 
-QString DocumentText::text(int from, int to) const { return toFileForm(searchText(from, to)); }
+QString DocumentText::text(int from, int to) const
+{
+    QString out;
+    readText(from, to, out);
+    return out;
+}
+
+void DocumentText::readText(int from, int to, QString &out) const
+{
+    readSearchText(from, to, out);
+    toFileFormInPlace(out);
+}
 
 QString DocumentText::searchText(int from, int to) const
 {
+    QString out;
+    readSearchText(from, to, out);
+    return out;
+}
+
+void DocumentText::readSearchText(int from, int to, QString &out) const
+{
+    out.resize(0);
     const int len = length();
     from = qBound(0, from, len);
     to = qBound(from, to, len);
     if (from == to)
-        return QString();
+        return;
     const int docFrom = toDocument(from);
     const int docTo = toDocument(to);
-    QString raw;
-    if (docFrom == 0 && docTo == m_docLength - 1) {
-        raw = m_doc->toRawText();
-    } else {
-        QTextCursor c(m_doc);
-        c.setPosition(docFrom);
-        c.setPosition(docTo, QTextCursor::KeepAnchor);
-        raw = c.selectedText();
-    }
+    out.reserve(docTo - docFrom);
+    appendRaw(m_doc, docFrom, docTo, out);
     // Soft breaks out.
     auto it = std::lower_bound(m_soft.begin(), m_soft.end(), docFrom);
     if (it != m_soft.end() && *it < docTo) {
-        QChar *d = raw.data();
-        qsizetype out = *it - docFrom;
-        qsizetype in = out;
+        QChar *d = out.data();
+        qsizetype kept = *it - docFrom;
+        qsizetype in = kept;
         for (; it != m_soft.end() && *it < docTo; ++it) {
             const qsizetype sep = *it - docFrom;
-            std::copy(d + in, d + sep, d + out);
-            out += sep - in;
+            std::copy(d + in, d + sep, d + kept);
+            kept += sep - in;
             in = sep + 1;
         }
-        std::copy(d + in, d + raw.size(), d + out);
-        out += raw.size() - in;
-        raw.truncate(out);
+        std::copy(d + in, d + out.size(), d + kept);
+        kept += out.size() - in;
+        out.truncate(kept);
     }
-    return raw;
 }
 
 QString DocumentText::toSearchForm(const QString &pattern)

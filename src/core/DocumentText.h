@@ -74,12 +74,17 @@ public:
     QString text() const;
     // The text in [from, to), clamped to the text.
     QString text(int from, int to) const;
+    // The same into out, whose room is used again: a save reads a document a
+    // part at a time, and fresh memory for each part costs more than the rest
+    // of the save.
+    void readText(int from, int to, QString &out) const;
     // The text in [from, to) as search compares it, for speed: line breaks as
     // U+2029 and the characters a document takes as their stand-ins, one for
     // one, so that positions are the text's. Patterns go through
     // toSearchForm(); a match at `at` counts only when isSearchMatch() says
     // so (a stand-in is never the second half of a pair).
     QString searchText(int from, int to) const;
+    void readSearchText(int from, int to, QString &out) const;
     static QString toSearchForm(const QString &pattern);
     static bool isSearchMatch(QStringView text, qsizetype at);
     // Where a part of at most maxLength characters from `from` ends, never
@@ -150,6 +155,7 @@ public:
     static QString toDocumentForm(QString text, Origin origin);
     // Document text (U+2029 separators, soft breaks already out) as file text.
     static QString toFileForm(QString text);
+    static void toFileFormInPlace(QString &text);
 
     // A long edit (Replace All in parts) is going on between turns of the
     // event loop: nothing else may change the text until it ends.

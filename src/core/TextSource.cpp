@@ -29,7 +29,7 @@ bool DocumentSource::next(QString &part)
     if (m_pos >= m_length)
         return false;
     const int end = m_text.partEnd(m_pos, PartLength);
-    part = m_text.text(m_pos, end);
+    m_text.readText(m_pos, end, part);
     m_pos = end;
     return true;
 }
