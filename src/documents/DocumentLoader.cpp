@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTextDocument>
@@ -27,8 +28,10 @@ namespace {
 // wait quietly for anyway: they are read on it and given to the editor as
 // text, which costs less than a worker and handing over a finished document.
 constexpr qint64 WorkerFromBytes = 2 * 1024 * 1024;
-// The GUI thread simply waits this long: a file of a few megabytes is done by then.
-constexpr int QuietWaitMs = 100;
+// The GUI thread simply waits this long: a file of a few megabytes is done by
+// then. It is half of what a window may stand still for, so that handing over
+// a large document afterwards does not add up to more.
+constexpr int QuietWaitMs = 50;
 // Then it keeps painting; a load still running after this shows the dialog.
 constexpr int DialogDelayMs = 500;
 constexpr int PollMs = 15;
@@ -91,9 +94,14 @@ Loaded runWorker(std::function<Loaded(Job &)> work, const QString &label, QWidge
     QThread *gui = QThread::currentThread();
     std::unique_ptr<QThread> worker(QThread::create([job, work, gui] {
         job->result = work(*job);
-        // Handed over before the thread ends; nothing here touches it afterwards.
-        if (job->result.document)
-            job->result.document->moveToThread(gui);
+        if (QTextDocument *doc = job->result.document.get()) {
+            // The editor's layout goes over every line once when it is set:
+            // here, rather than on the thread that paints. It measures
+            // nothing until the editor gives it its paint device.
+            doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+            // Handed over before the thread ends; nothing here touches it afterwards.
+            doc->moveToThread(gui);
+        }
     }));
     worker->start();
     if (!worker->wait(QDeadlineTimer(QuietWaitMs)))

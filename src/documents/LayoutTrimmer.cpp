@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -43,16 +44,24 @@ struct PlainLayoutFields : QAbstractTextDocumentLayoutPrivate {
 // to the text width, no line is wider than the text, so the search finds
 // nothing of use: the layout is told no block is the widest. The fields are
 // checked against what the layout says of itself before anything is written.
-void forgetWidestBlock(QTextDocument *doc)
+// The private fields of doc's plain-text layout, once they agree with what
+// the layout says of itself; null otherwise.
+PlainLayoutFields *fieldsOf(QTextDocument *doc)
 {
     auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
     if (!layout)
-        return;
+        return nullptr;
     auto *fields = static_cast<PlainLayoutFields *>(QObjectPrivate::get(layout));
     const bool same = fields->document == doc && fields->cursorWidth == layout->cursorWidth()
         && fields->maximumWidth == layout->documentSize().width()
         && qMax(fields->width, fields->maximumWidth) == layout->frameBoundingRect(nullptr).width();
-    if (same && fields->width > 0 && fields->maximumWidth <= fields->width)
+    return same ? fields : nullptr;
+}
+
+void forgetWidestBlock(QTextDocument *doc)
+{
+    PlainLayoutFields *fields = fieldsOf(doc);
+    if (fields && fields->width > 0 && fields->maximumWidth <= fields->width)
         fields->maximumWidthBlockNumber = -1;
 }
 
@@ -203,6 +212,31 @@ void LayoutTrimmer::withoutNewLayouts(const std::function<void()> &relayout)
         emit layout->documentSizeChanged(layout->documentSize());
         emit layout->update();
     }
+    trimSoon();
+}
+
+void LayoutTrimmer::attachFresh(QPlainTextEdit *editor, QTextDocument *doc, const std::function<void()> &attach)
+{
+    follow(doc);
+    PlainLayoutFields *fields = doc->blockCount() >= LendFrom ? fieldsOf(doc) : nullptr;
+    // Each block counts at least one line, so equal totals mean one line each.
+    if (!fields || doc->lineCount() != doc->blockCount() || fields->mainViewPrivate) {
+        withoutNewLayouts(attach);
+        return;
+    }
+    // The editor relays out a layout that is its own, or narrower than its
+    // view. Marked as another view's, already at this width, the layout is
+    // left as it is; then it is made the editor's, as Qt would have made it.
+    static const char anotherView = 0;
+    fields->width = fields->maximumWidth = editor->viewport()->width();
+    fields->mainViewPrivate = const_cast<char *>(&anotherView);
+    // Before the editor lays out its first lines: the first block is taken
+    // for the widest until told otherwise.
+    forgetWidestBlock(doc);
+    attach();
+    if (fieldsOf(doc) == fields && fields->mainViewPrivate == &anotherView)
+        fields->mainViewPrivate = QObjectPrivate::get(editor);
+    editor->viewport()->update();
     trimSoon();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QPlainTextEdit;
 class QTextBlock;
 class QTextDocument;
 
@@ -48,6 +49,13 @@ public:
     // block that has none and is not kept, so that it makes no layouts for
     // blocks that would only be freed again. No text may change inside.
     void withoutNewLayouts(const std::function<void()> &relayout);
+
+    // Runs attach (the editor's setDocument of doc) for a document no view has
+    // laid out: no block holds a layout and each counts one line, which is
+    // what the editor's first relayout at its width would leave. So that
+    // relayout, a pass over every block, is skipped on a long document; any
+    // other document is attached under withoutNewLayouts. Follows doc.
+    void attachFresh(QPlainTextEdit *editor, QTextDocument *doc, const std::function<void()> &attach);
 
     static bool hasLayout(const QTextBlock &block);
     // Blocks of doc that hold a layout.

@@ -85,11 +85,14 @@ void TextEditor::changeEvent(QEvent *e)
 
 void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
 {
-    // The plain-text layout belongs to the widgets, so it is made here, on the
-    // editor's thread; it measures text for the editor's own view.
-    auto *layout = new QPlainTextDocumentLayout(doc.get());
+    // A document read on a worker comes with its plain-text layout, made
+    // there; it measures text for the editor's own view from now on.
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(doc->documentLayout());
+    if (!layout) {
+        layout = new QPlainTextDocumentLayout(doc.get());
+        doc->setDocumentLayout(layout);
+    }
     layout->setPaintDevice(viewport());
-    doc->setDocumentLayout(layout);
     if (doc->defaultFont() != font())
         doc->setDefaultFont(font());
     m_content.reset();
@@ -101,8 +104,7 @@ void TextEditor::adoptDocument(std::unique_ptr<QTextDocument> doc)
     // narrow the view after the switch and cost a second pass over every line.
     const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_trimmer->follow(doc.get());
-    m_trimmer->withoutNewLayouts([this, &doc] { setDocument(doc.get()); });
+    m_trimmer->attachFresh(this, doc.get(), [this, &doc] { setDocument(doc.get()); });
     follow(doc.release());
     setVerticalScrollBarPolicy(policy);
     emit documentReplaced();

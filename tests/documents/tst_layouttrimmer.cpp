@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "core/DocumentText.h"
+#include "documents/DocumentLoader.h"
 #include "documents/TextEditor.h"
 
 #include <QPlainTextEdit>
@@ -26,6 +27,24 @@ QString wrappedText()
     return text;
 }
 
+// How the editor gets its text: set on it, or a document built on a worker
+// (as a file is opened) taken over before or after the editor is shown.
+enum class Given { SetText, AdoptedHidden, AdoptedShown };
+
+void give(TextEditor &e, Given how, const QString &text)
+{
+    if (how == Given::SetText) {
+        e.setText(text);
+        return;
+    }
+    DocumentLoader::Loaded built = DocumentLoader::build(text, e.font(), nullptr);
+    QVERIFY(built.document);
+    e.adoptDocument(std::move(built.document));
+    // Taking it over made layouts for what is shown, not for every line.
+    const QTextDocument *doc = e.content().document();
+    QVERIFY(LayoutTrimmer::layoutCount(doc) < doc->blockCount() / 4);
+}
+
 enum class Step { ScrollMiddle, ScrollEnd, Narrower, Wider, CaretFar, PageDown, PageUp };
 
 void apply(QPlainTextEdit *e, Step step, const QTextCursor &far)
@@ -48,27 +67,42 @@ void apply(QPlainTextEdit *e, Step step, const QTextCursor &far)
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(Given)
 
 class tst_layouttrimmer : public QObject {
     Q_OBJECT
 private slots:
     void freedLayoutsKeepTheGeometry_data()
     {
+        QTest::addColumn<Given>("given");
         QTest::addColumn<QList<Step>>("steps");
-        QTest::newRow("scrolled to the middle") << QList<Step>{Step::ScrollMiddle, Step::PageDown, Step::PageUp};
-        QTest::newRow("narrower, then scrolled") << QList<Step>{Step::Narrower, Step::ScrollMiddle, Step::ScrollEnd};
-        QTest::newRow("scrolled, then wider") << QList<Step>{Step::ScrollMiddle, Step::Wider, Step::PageDown};
-        QTest::newRow("caret far down, then narrower")
-            << QList<Step>{Step::CaretFar, Step::Narrower, Step::PageUp, Step::PageUp};
-        QTest::newRow("end, resized both ways") << QList<Step>{Step::ScrollEnd, Step::Narrower, Step::Wider};
+        const QList<std::pair<const char *, QList<Step>>> sequences = {
+            {"scrolled to the middle", {Step::ScrollMiddle, Step::PageDown, Step::PageUp}},
+            {"narrower, then scrolled", {Step::Narrower, Step::ScrollMiddle, Step::ScrollEnd}},
+            {"scrolled, then wider", {Step::ScrollMiddle, Step::Wider, Step::PageDown}},
+            {"caret far down, then narrower", {Step::CaretFar, Step::Narrower, Step::PageUp, Step::PageUp}},
+            {"end, resized both ways", {Step::ScrollEnd, Step::Narrower, Step::Wider}},
+        };
+        for (const auto &[name, steps] : sequences)
+            QTest::newRow(name) << Given::SetText << steps;
+        // A long document taken over skips the editor's first pass over every
+        // line: it must be the editor's own afterwards, narrower as well.
+        for (Given how : {Given::AdoptedHidden, Given::AdoptedShown}) {
+            const char *when = how == Given::AdoptedHidden ? "adopted hidden" : "adopted shown";
+            QTest::addRow("%s, narrower, then scrolled", when) << how << sequences[1].second;
+            QTest::addRow("%s, caret far down, then narrower", when) << how << sequences[3].second;
+            QTest::addRow("%s, end, resized both ways", when) << how << sequences[4].second;
+        }
     }
 
     void freedLayoutsKeepTheGeometry()
     {
+        QFETCH(Given, given);
         QFETCH(QList<Step>, steps);
         const QString text = wrappedText();
         TextEditor trimmed;
-        trimmed.setText(text);
+        if (given != Given::AdoptedShown)
+            give(trimmed, given, text);
         // The reference keeps every layout it made; same font, wrapping, size.
         QPlainTextEdit kept;
         kept.setFont(trimmed.font());
@@ -81,6 +115,9 @@ private slots:
         }
         QVERIFY(QTest::qWaitForWindowExposed(&trimmed));
         QVERIFY(QTest::qWaitForWindowExposed(&kept));
+        if (given == Given::AdoptedShown)
+            give(trimmed, given, text);
+        QCOMPARE(trimmed.text(), text);
         const QTextDocument *doc = trimmed.content().document();
         QCOMPARE(doc->blockCount(), kept.document()->blockCount());
 
