@@ -556,10 +556,20 @@ void DocumentText::replaceQuietly(QTextCursor &cursor, const QString &docText)
     // A removal from the start of a block leaves the last block's mark;
     // insertRaw() sets the mark of the block it starts in from the list.
     cursor.removeSelectedText();
-    const int end = insertRaw(cursor, docText);
-    removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
-    m_docLength = m_doc->characterCount();
-    readMarks(docFrom, end);
+    // Text within a line of a document that never had a soft break (the
+    // common case, and each step of a Replace All) has no marks to keep.
+    const bool plain = !docText.contains(QLatin1Char('\n')) && !mayHaveSoftBreaks()
+        && cursor.block().length() - 1 + docText.size() <= MaxBlock;
+    if (plain) {
+        cursor.insertText(docText);
+        removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
+        m_docLength = m_doc->characterCount();
+    } else {
+        const int end = insertRaw(cursor, docText);
+        removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
+        m_docLength = m_doc->characterCount();
+        readMarks(docFrom, end);
+    }
     cursor.endEditBlock();
     --m_own;
 }
@@ -572,10 +582,12 @@ void DocumentText::setText(const QString &text, Origin origin)
     m_doc->setUndoRedoEnabled(false);
     {
         EditGroup group(*this);
-        m_doc->setProperty(HadSoftBreaks, false);
         QTextCursor c(m_doc);
         c.setPosition(m_docLength - 1, QTextCursor::KeepAnchor);
+        // The old text's marks count until it is gone: its last block's mark
+        // is left on the first.
         replaceQuietly(c, toDocumentForm(text, origin));
+        m_doc->setProperty(HadSoftBreaks, !m_soft.empty());
         emit changed(0, oldLength, length());
     }
     m_doc->setUndoRedoEnabled(undo);

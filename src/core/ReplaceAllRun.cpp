@@ -25,6 +25,8 @@ struct Collector {
     // the last one.
     qint64 next = 0;
     bool finished = false;
+    // The part read last: its room is used again for the next.
+    QString chunk;
 
     void startDown(int from) { next = qMax(0, from); }
     void startUp(int from) { next = qMin(from, scan.length - int(scan.pattern.size())); }
@@ -38,7 +40,7 @@ struct Collector {
         if (finished || pos + L > length)
             return finished = true;
         const int stop = int(qMin<qint64>(length, pos + span + L));
-        const QString chunk = scan.read(int(pos), stop);
+        scan.readInto(int(pos), stop, chunk);
         const qsizetype lastCandidate = stop == length ? chunk.size() - L : span - 1;
         qsizetype i = 0;
         while ((i = chunk.indexOf(scan.pattern, i)) >= 0 && i <= lastCandidate) {
@@ -70,7 +72,7 @@ struct Collector {
             return finished = true;
         const int lo = qMax(0, hi - span + 1);
         const int stop = qMin(length, hi + L + 1);
-        const QString chunk = scan.read(lo, stop);
+        scan.readInto(lo, stop, chunk);
         qsizetype i = hi - lo;
         while (i >= 0 && (i = chunk.lastIndexOf(scan.pattern, i)) >= 0) {
             const int p = lo + int(i);

@@ -27,10 +27,15 @@ struct SearchScanner {
 
     QString read(int from, int to) const
     {
-        QString s = text.searchText(from, to);
-        if (upper)
-            toUpperInPlace(s);
+        QString s;
+        readInto(from, to, s);
         return s;
+    }
+    void readInto(int from, int to, QString &out) const
+    {
+        text.readSearchText(from, to, out);
+        if (upper)
+            toUpperInPlace(out);
     }
 
     // chunk holds the match at i; the character after it is in chunk too, or
