@@ -86,7 +86,7 @@ Loaded finished(std::unique_ptr<QTextDocument> doc, const TextFormat &format, st
 
 // Sound on any thread: QTextDocument, QTextCursor, QTextBlock and QTextLayout
 // are reentrant, and this document is used by no other thread until it is
-// handed over. Its plain-text layout, a widgets class, is made by the editor.
+// handed over. Its plain-text layout, a widgets class, is set by the caller.
 Loaded read(const QString &path, const QFont &font, std::atomic<int> *progress, const std::atomic<bool> *cancel)
 {
     QString openError;
