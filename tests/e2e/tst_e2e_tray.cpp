@@ -198,8 +198,10 @@ private slots:
                 fail(QStringLiteral("a double-click on the icon did not bring the dialog back"));
 
             // The task bar activates the main window.
+            QTest::qWait(500);
             XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(d->winId())});
-            QTest::qWaitFor([&] { return d && d->isMinimized(); }, 5000);
+            if (!QTest::qWaitFor([&] { return d && d->isMinimized(); }, 5000))
+                fail(QStringLiteral("the dialog was not minimised again"));
             XSession::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(f.main->winId())});
             if (!QTest::qWaitFor([&] { return d && isUp(d) && isUp(f.main); }, 5000))
                 fail(QStringLiteral("activating the main window did not bring the dialog back"));
