@@ -2,16 +2,21 @@
 
 void SearchScanner::toUpperInPlace(QString &s)
 {
-    QChar *p = s.data();
+    char16_t *p = reinterpret_cast<char16_t *>(s.data());
     const qsizetype n = s.size();
+    // ASCII letters first, without a branch (the compiler makes it a vector
+    // loop); the rest of the characters only when there are any.
+    char16_t seen = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = p[i].unicode();
-        if (u < 0x80) {
-            if (u >= 'a' && u <= 'z')
-                p[i] = QChar(char16_t(u - 32));
-        } else {
-            p[i] = p[i].toUpper();
-        }
+        const char16_t u = p[i];
+        seen |= u;
+        p[i] = char16_t(u - (char16_t(u - u'a') < 26 ? 32 : 0));
+    }
+    if (seen < 0x80)
+        return;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] >= 0x80)
+            p[i] = QChar(p[i]).toUpper().unicode();
     }
 }
 

@@ -25,12 +25,7 @@ struct SearchScanner {
     bool upper;
     bool wholeWord;
 
-    QString read(int from, int to) const
-    {
-        QString s;
-        readInto(from, to, s);
-        return s;
-    }
+    // The text in [from, to) as searched, into out (its room used again).
     void readInto(int from, int to, QString &out) const
     {
         text.readSearchText(from, to, out);
@@ -59,11 +54,13 @@ struct SearchScanner {
         const int L = int(pattern.size());
         qint64 pos = qMax(0, from);
         int span = qMax(FirstChunk, 2 * L);
+        // One buffer for every piece: fresh memory for each costs more than the search.
+        QString chunk;
         while (pos + L <= length) {
             // Candidates start in [pos, pos + span); the chunk reaches one
             // character past the last of them for the whole-word test.
             const int stop = int(qMin<qint64>(length, pos + span + L));
-            const QString chunk = read(int(pos), stop);
+            readInto(int(pos), stop, chunk);
             const qsizetype lastStart = stop == length ? chunk.size() - L : span - 1;
             qsizetype i = 0;
             while ((i = chunk.indexOf(pattern, i)) >= 0 && i <= lastStart) {
@@ -85,10 +82,11 @@ struct SearchScanner {
         const int L = int(pattern.size());
         int hi = qMin(from, length - L);
         int span = qMax(FirstChunk, 2 * L);
+        QString chunk;
         while (hi >= 0) {
             const int lo = qMax(0, hi - span + 1);
             const int stop = qMin(length, hi + L + 1);
-            const QString chunk = read(lo, stop);
+            readInto(lo, stop, chunk);
             qsizetype i = hi - lo;
             // lastIndexOf reads a negative start as counted from the end.
             while (i >= 0 && (i = chunk.lastIndexOf(pattern, i)) >= 0) {
