@@ -560,16 +560,15 @@ void DocumentText::replaceQuietly(QTextCursor &cursor, const QString &docText)
     // common case, and each step of a Replace All) has no marks to keep.
     const bool plain = !docText.contains(QLatin1Char('\n')) && !mayHaveSoftBreaks()
         && cursor.block().length() - 1 + docText.size() <= MaxBlock;
-    if (plain) {
+    int end = -1;
+    if (plain)
         cursor.insertText(docText);
-        removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
-        m_docLength = m_doc->characterCount();
-    } else {
-        const int end = insertRaw(cursor, docText);
-        removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
-        m_docLength = m_doc->characterCount();
+    else
+        end = insertRaw(cursor, docText);
+    removeAndShift(docFrom, docTo, m_doc->characterCount() - before);
+    m_docLength = m_doc->characterCount();
+    if (!plain)
         readMarks(docFrom, end);
-    }
     cursor.endEditBlock();
     --m_own;
 }
