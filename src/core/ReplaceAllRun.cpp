@@ -7,6 +7,11 @@
 
 namespace {
 
+// Every match Replace All takes, read once from the text as it stands and
+// judged as the search would judge it after each replacement before it: the
+// search goes on after the text put in (down) or before it (up), so no match
+// overlaps another, and only the neighbour a replacement touches differs from
+// the text read. Down reads left to right, up right to left.
 struct Collector {
     Collector(const SearchScanner &scan, const QString &put, int span) : scan(scan), put(put), span(span) {}
 

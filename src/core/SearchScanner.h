@@ -100,9 +100,3 @@ struct SearchScanner {
         return -1;
     }
 };
-
-// Every match Replace All takes, read once from the text as it stands and
-// judged as the search would judge it after each replacement before it: the
-// search goes on after the text put in (down) or before it (up), so no match
-// overlaps another, and only the neighbour a replacement touches differs from
-// the text read. Down reads left to right, up right to left.
